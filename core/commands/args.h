@@ -1,0 +1,44 @@
+// Decodes a command's arguments key by key, in the table's order. The first
+// missing key or value of the wrong type stops the decoding and becomes the
+// command's one error; later reads are no-ops that return false, so a decoder
+// reads as a plain chain of `&&`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/commands/reply.h"
+
+namespace quarn {
+
+class ArgReader {
+ public:
+  ArgReader(std::string_view command, const nlohmann::json& args);
+
+  bool string(const char* key, std::string& out);
+  bool boolean(const char* key, bool& out);
+  bool count(const char* key, std::uint64_t& out);  // a non-negative integer
+  bool strings(const char* key, std::vector<std::string>& out);
+
+  // The error of the first failed read, as the command's reply.
+  Reply failure() const { return Reply::error(error_.value_or("")); }
+  bool failed() const { return error_.has_value(); }
+
+ private:
+  const nlohmann::json* find(const char* key);
+  bool invalid(const char* key, const std::string& reason);
+
+  std::string_view command_;
+  const nlohmann::json& args_;
+  std::optional<std::string> error_;
+};
+
+// How a JSON value is named in a reason, e.g. `string "yes"` or `integer `-1``.
+std::string describe_json_value(const nlohmann::json& value);
+
+}  // namespace quarn

@@ -1,0 +1,39 @@
+// Dispatch of one request: select the command, decode, run it on the UI
+// thread or a worker, answer exactly once. A host supplies how to get back
+// onto its UI loop; the dispatcher never blocks that loop on a worker.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/commands/reply.h"
+#include "core/commands/table.h"
+
+namespace quarn {
+
+using Responder = std::function<void(Reply)>;
+// Runs a closure on the host's UI loop (soon, in order, from any thread).
+using PostToMain = std::function<void(std::function<void()>)>;
+
+class Dispatcher {
+ public:
+  Dispatcher(std::span<const Command> table, PostToMain post_to_main);
+
+  // Must be called on the UI thread. Main commands answer before this
+  // returns; worker commands answer later through `post_to_main`.
+  void dispatch(std::string_view name, const nlohmann::json& args, Responder respond) const;
+
+  // The bridge's wire form: `{"cmd": name, "args": {...}}` in, the envelope
+  // text of `envelope()` out.
+  void dispatch_request(std::string_view request_json, std::function<void(std::string)> respond) const;
+
+ private:
+  std::span<const Command> table_;
+  PostToMain post_to_main_;
+};
+
+}  // namespace quarn

@@ -1,0 +1,192 @@
+#include "core/host/dev/devhost.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/app/assets.h"
+#include "core/commands/dispatch.h"
+#include "core/host/bridge_script.h"
+
+namespace quarn::host::dev {
+namespace {
+
+constexpr const char* kCookie = "quarn_token";
+constexpr const char* kFilePath = "/__quarn/fs";
+
+// One thread plays the part of a window's UI loop: main commands run on it
+// one at a time, and worker replies are handed back to it, as in the window.
+class UiLoop {
+ public:
+  UiLoop() : thread_([this] { loop(); }) { thread_.detach(); }
+
+  void post(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !jobs_.empty(); });
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::thread thread_;
+};
+
+std::string random_token() {
+  std::random_device device;
+  std::ostringstream out;
+  for (int i = 0; i < 4; ++i) out << std::hex << std::setw(8) << std::setfill('0') << device();
+  return out.str();
+}
+
+std::string cookie_value(const httplib::Request& req, const std::string& name) {
+  std::string cookies = req.get_header_value("Cookie");
+  std::string key = name + "=";
+  for (size_t at = 0; at < cookies.size();) {
+    while (at < cookies.size() && (cookies[at] == ' ' || cookies[at] == ';')) ++at;
+    size_t end = cookies.find(';', at);
+    if (end == std::string::npos) end = cookies.size();
+    if (cookies.compare(at, key.size(), key) == 0) return cookies.substr(at + key.size(), end - at - key.size());
+    at = end;
+  }
+  return {};
+}
+
+std::string content_type_for(const std::string& path) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".png", "image/png"},   {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+      {".webp", "image/webp"}, {".svg", "image/svg+xml"},  {".bmp", "image/bmp"},   {".ico", "image/x-icon"},
+      {".avif", "image/avif"}, {".txt", "text/plain; charset=utf-8"},
+  };
+  auto dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto [suffix, type] : kTypes) {
+    if (ext == suffix) return type;
+  }
+  return "application/octet-stream";
+}
+
+// The document with the bridge installed ahead of every page script.
+std::string document_with_bridge(std::string html) {
+  std::string tag = "<script>" + bridge_script(std::string(kFilePath) + "?path=") + "</script>";
+  auto head = html.find("<head>");
+  html.insert(head == std::string::npos ? 0 : head + 6, tag);
+  return html;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, std::span<const Command> table) {
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else {
+      std::cerr << "usage: quarn-devhost [--port N]\n";
+      return 2;
+    }
+  }
+
+  const std::string token = random_token();
+  UiLoop ui;
+  Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); });
+
+  httplib::Server server;
+  // Worker commands hold a connection while they run; allow many at once so
+  // a slow request never queues a fast one.
+  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+
+  std::string own_host;  // "127.0.0.1:PORT", known once bound
+  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    const bool host_ok = req.get_header_value("Host") == own_host;
+    const bool origin_ok = !req.has_header("Origin") || req.get_header_value("Origin") == "http://" + own_host;
+    const bool token_ok = req.get_param_value("token") == token || cookie_value(req, kCookie) == token ||
+                          req.get_header_value("X-Quarn-Token") == token;
+    if (host_ok && origin_ok && token_ok) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.set_content("Forbidden\n", "text/plain; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  server.Post(std::string(kInvokePath), [&](const httplib::Request& req, httplib::Response& res) {
+    // Shared: the UI loop may still be inside set_value when this thread wakes.
+    auto answer = std::make_shared<std::promise<std::string>>();
+    auto reply = answer->get_future();
+    ui.post([&dispatcher, body = req.body, answer] {
+      dispatcher.dispatch_request(body, [answer](std::string text) { answer->set_value(std::move(text)); });
+    });
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(reply.get(), "application/json");
+  });
+
+  server.Get(kFilePath, [](const httplib::Request& req, httplib::Response& res) {
+    std::string path = req.get_param_value("path");
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) {
+      res.status = 404;
+      return;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    res.set_content(bytes.str(), content_type_for(path));
+  });
+
+  server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    const app::Asset* asset = app::find_asset(req.path);
+    auto bytes = asset ? app::decompress(*asset) : std::nullopt;
+    if (!bytes) {
+      res.status = 404;
+      res.set_content("Not found\n", "text/plain; charset=utf-8");
+      return;
+    }
+    if (asset->path == "/index.html") {
+      *bytes = document_with_bridge(std::move(*bytes));
+      if (req.get_param_value("token") == token) {
+        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+      }
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(std::move(*bytes), std::string(asset->content_type).c_str());
+  });
+
+  if (port == 0) {
+    port = server.bind_to_any_port("127.0.0.1");
+  } else if (!server.bind_to_port("127.0.0.1", port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    std::cerr << "quarn-devhost: cannot listen on 127.0.0.1\n";
+    return 1;
+  }
+  own_host = "127.0.0.1:" + std::to_string(port);
+  std::cout << "http://" << own_host << "/?token=" << token << std::endl;
+  return server.listen_after_bind() ? 0 : 1;
+}
+
+}  // namespace quarn::host::dev

@@ -1,0 +1,53 @@
+// The only module that talks to the host. The host installs `window.__quarn`
+// before any page script runs; everything else in the page goes through here,
+// so a rejection always arrives as the plain error text the core wrote.
+
+export type Platform = "linux" | "windows";
+
+interface HostBridge {
+  invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
+  fileUrl(path: string): string;
+  platform: Platform;
+}
+
+declare global {
+  interface Window {
+    __quarn?: HostBridge;
+  }
+}
+
+const missingHost = "The page was opened outside Quarn: no command bridge is installed.";
+
+function host(): HostBridge {
+  const bridge = typeof window === "undefined" ? undefined : window.__quarn;
+  if (!bridge) throw missingHost;
+  return bridge;
+}
+
+/** The text a failure carries, whatever shape it arrived in. */
+export function errorText(failure: unknown): string {
+  if (typeof failure === "string") return failure;
+  if (failure instanceof Error) return failure.message;
+  if (failure && typeof failure === "object" && "message" in failure) {
+    return String((failure as { message: unknown }).message);
+  }
+  return String(failure);
+}
+
+/** Calls a command of the core; rejects with the error text only. */
+export async function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return (await host().invoke(name, args)) as T;
+  } catch (failure) {
+    throw errorText(failure);
+  }
+}
+
+/** A URL the web view can load for a local file (image previews). */
+export function fileUrl(path: string): string {
+  return host().fileUrl(path);
+}
+
+export function platform(): Platform {
+  return host().platform;
+}

@@ -1,0 +1,253 @@
+// Dispatch through the real command table: names, argument decoding, where
+// bodies run, failure texts and reply order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/commands/dispatch.h"
+#include "tests/support/probe_commands.h"
+
+namespace quarn {
+namespace {
+
+using nlohmann::json;
+using ::testing::MatchesRegex;
+
+// Collects replies; worker replies arrive through `post`, which stands in for
+// a host's UI loop and notes that it was used.
+struct Harness {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Reply> replies;
+  std::atomic<int> posts{0};
+  Dispatcher dispatcher{testing::table_with_probes(), [this](std::function<void()> job) {
+                          ++posts;
+                          job();
+                        }};
+
+  void send(const std::string& name, const json& args) {
+    dispatcher.dispatch(name, args, [this](Reply reply) {
+      std::lock_guard lock(mutex);
+      replies.push_back(std::move(reply));
+      changed.notify_all();
+    });
+  }
+
+  std::vector<Reply> wait_for(size_t count) {
+    std::unique_lock lock(mutex);
+    bool ok = changed.wait_for(lock, std::chrono::seconds(30), [&] { return replies.size() >= count; });
+    EXPECT_TRUE(ok) << "timed out waiting for " << count << " replies";
+    return replies;
+  }
+};
+
+Reply call(const std::string& name, const json& args) {
+  Harness h;
+  h.send(name, args);
+  return h.wait_for(1).front();
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* args;
+  const char* error;
+};
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, AnswerTheExactText) {
+  const RefusalCase& c = GetParam();
+  Reply reply = call(c.name, json::parse(c.args));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refusals,
+    ::testing::Values(
+        RefusalCase{"list_dirs", R"({"path":"/","detect":true})", "Command list_dirs not found"},
+        RefusalCase{"List_dir", R"({"path":"/","detect":true})", "Command List_dir not found"},
+        RefusalCase{"", "{}", "Command  not found"},
+        RefusalCase{"list_dir", R"({"path":"/"})", "command list_dir missing required key detect"},
+        RefusalCase{"list_dir", "{}", "command list_dir missing required key path"},
+        RefusalCase{"rename_path", R"({"path":"/a","new_name":"b"})", "command rename_path missing required key newName"},
+        RefusalCase{"search", R"({"query":"x","limit":1})", "command search missing required key root"},
+        RefusalCase{"search", R"({"root":"/","query":"x","limit":-1})",
+                    "invalid args `limit` for command `search`: invalid value: integer `-1`, expected a non-negative integer"},
+        RefusalCase{"search", R"({"root":"/","query":"x","limit":2.5})",
+                    "invalid args `limit` for command `search`: invalid type: floating point `2.5`, expected a non-negative integer"},
+        RefusalCase{"search", R"({"root":"/","query":"x","limit":"5"})",
+                    "invalid args `limit` for command `search`: invalid type: string \"5\", expected a non-negative integer"},
+        RefusalCase{"list_dir", R"({"path":null,"detect":true})",
+                    "invalid args `path` for command `list_dir`: invalid type: null, expected a string"},
+        RefusalCase{"list_dir", R"({"path":"/","detect":"true"})",
+                    "invalid args `detect` for command `list_dir`: invalid type: string \"true\", expected a boolean"},
+        RefusalCase{"transfer", R"({"paths":"/a","dest":"/b","mv":false})",
+                    "invalid args `paths` for command `transfer`: invalid type: string \"/a\", expected a sequence of strings"},
+        RefusalCase{"project_info", R"({"paths":["/a",3]})",
+                    "invalid args `paths` for command `project_info`: invalid type: integer `3`, expected a string"},
+        // The first bad key in the table's order is the one reported.
+        RefusalCase{"transfer", R"({"mv":"no","dest":7,"paths":["/a"]})",
+                    "invalid args `dest` for command `transfer`: invalid type: integer `7`, expected a string"},
+        RefusalCase{"ssh_open", R"({"target":"terminal","host":true})",
+                    "invalid args `host` for command `ssh_open`: invalid type: boolean `true`, expected a string"},
+        RefusalCase{"make_dir", R"([1,2])", "command make_dir missing required key parent"}));
+
+// Each command with valid arguments (and an extra key, which is ignored)
+// reaches its body; a body that is not built yet says so by name.
+struct CommandCase {
+  const char* name;
+  RunsOn runs_on;
+  const char* args;
+};
+
+class EveryCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(EveryCommand, IsInTheTableWithItsThreadAndReachesItsBody) {
+  const CommandCase& c = GetParam();
+  const Command* command = find_command(command_table(), c.name);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->runs_on, c.runs_on);
+
+  Harness h;
+  json args = json::parse(c.args);
+  args["unrelated_extra_key"] = {1, 2, 3};
+  h.send(c.name, args);
+  if (c.runs_on == RunsOn::main) {
+    // A main command has answered before dispatch returns, without the loop.
+    std::lock_guard lock(h.mutex);
+    ASSERT_EQ(h.replies.size(), 1u);
+    EXPECT_EQ(h.posts, 0);
+  }
+  Reply reply = h.wait_for(1).front();
+  if (c.runs_on == RunsOn::worker) {
+    EXPECT_EQ(h.posts, 1);
+  }
+  if (!reply.ok) {
+    // Not a decoding refusal: the body itself answered, naming the command.
+    EXPECT_THAT(reply.text, ::testing::Not(::testing::HasSubstr("invalid args")));
+    EXPECT_THAT(reply.text, ::testing::Not(::testing::HasSubstr("missing required key")));
+    EXPECT_THAT(reply.text, ::testing::HasSubstr(c.name));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryCommand,
+    ::testing::Values(CommandCase{"places", RunsOn::main, "{}"}, CommandCase{"openers", RunsOn::main, "{}"},
+                      CommandCase{"ssh_hosts", RunsOn::main, "{}"},
+                      CommandCase{"list_dir", RunsOn::worker, R"({"path":"/nonexistent-quarn","detect":true})"},
+                      CommandCase{"project_info", RunsOn::worker, R"({"paths":[]})"},
+                      CommandCase{"search", RunsOn::worker, R"({"root":"/nonexistent-quarn","query":"a","limit":0})"},
+                      CommandCase{"transfer", RunsOn::worker, R"({"paths":[],"dest":"/nonexistent-quarn","mv":false})"},
+                      CommandCase{"folder_size", RunsOn::worker, R"({"path":"/nonexistent-quarn","detect":true})"},
+                      CommandCase{"ssh_list", RunsOn::worker, R"({"host":"-invalid","path":""})"},
+                      CommandCase{"ssh_download", RunsOn::worker, R"({"host":"-invalid","path":"/x"})"},
+                      CommandCase{"open_in", RunsOn::main, R"({"target":"no-such-target","path":"/"})"},
+                      CommandCase{"rename_path", RunsOn::main, R"({"path":"/nonexistent-quarn/a","newName":"b"})"},
+                      CommandCase{"trash_paths", RunsOn::main, R"({"paths":["/nonexistent-quarn/a"]})"},
+                      CommandCase{"make_dir", RunsOn::main, R"({"parent":"/nonexistent-quarn","name":"b"})"},
+                      CommandCase{"preview_text", RunsOn::main, R"({"path":"/nonexistent-quarn"})"},
+                      CommandCase{"ssh_open", RunsOn::main, R"({"target":"no-such-target","host":"h","path":"/"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandTable, HoldsExactlyTheSixteenNamesInOrder) {
+  std::vector<std::string> names;
+  for (const Command& command : command_table()) names.emplace_back(command.name);
+  EXPECT_THAT(names, ::testing::ElementsAre("places", "openers", "ssh_hosts", "list_dir", "project_info", "search",
+                                            "transfer", "folder_size", "ssh_list", "ssh_download", "open_in",
+                                            "rename_path", "trash_paths", "make_dir", "preview_text", "ssh_open"));
+}
+
+TEST(Dispatch, AThrowingWorkerBodyAnswersThePanicText) {
+  Reply reply = call("probe_panic", json::object());
+  EXPECT_FALSE(reply.ok);
+  EXPECT_THAT(reply.text, MatchesRegex("task [0-9]+ panicked with message probe failure"));
+}
+
+TEST(Dispatch, WorkerRepliesComeInFinishingOrder) {
+  Harness h;
+  h.send("probe_sleep", json::object({{"ms", 400}}));
+  h.send("probe_sleep", json::object({{"ms", 0}}));
+  auto replies = h.wait_for(2);
+  ASSERT_TRUE(replies[0].ok && replies[1].ok) << replies[0].text << " / " << replies[1].text;
+  EXPECT_EQ(replies[0].text, "0");
+  EXPECT_EQ(replies[1].text, "400");
+}
+
+TEST(Dispatch, ManySlowWorkersRunAtOnce) {
+  // No queue of the core's own: eight 300 ms bodies end together, not in turn.
+  Harness h;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8; ++i) h.send("probe_sleep", json::object({{"ms", 300}}));
+  h.wait_for(8);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(8 * 300));
+}
+
+TEST(Dispatch, WorkerBodiesRunOffTheCallingThread) {
+  std::thread::id body_thread;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  Dispatcher d(testing::table_with_probes(), [&](std::function<void()> job) {
+    {
+      std::lock_guard lock(m);
+      body_thread = std::this_thread::get_id();  // posts come from the worker that ran the body
+    }
+    job();
+  });
+  d.dispatch("probe_sleep", json::object({{"ms", 1}}), [&](Reply) {
+    std::lock_guard lock(m);
+    done = true;
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; }));
+  EXPECT_NE(body_thread, std::this_thread::get_id());
+}
+
+struct EnvelopeCase {
+  const char* request;
+  const char* answer;
+};
+
+class Envelopes : public ::testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(Envelopes, WireFormInAndOut) {
+  std::string answer;
+  Dispatcher d(testing::table_with_probes(), [](std::function<void()> job) { job(); });
+  std::mutex m;
+  std::condition_variable cv;
+  d.dispatch_request(GetParam().request, [&](std::string text) {
+    std::lock_guard lock(m);
+    answer = std::move(text);
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return !answer.empty(); }));
+  EXPECT_EQ(answer, GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Envelopes,
+    ::testing::Values(EnvelopeCase{R"({"cmd":"probe_sleep","args":{"ms":1}})", R"({"ok":1})"},
+                      EnvelopeCase{R"({"cmd":"nope","args":{}})", R"({"err":"Command nope not found"})"},
+                      EnvelopeCase{R"({"cmd":"list_dir"})", R"({"err":"command list_dir missing required key path"})"},
+                      EnvelopeCase{R"({"cmd":"list_dir","args":{"path":"a\"b\n","detect":1}})",
+                                   R"({"err":"invalid args `detect` for command `list_dir`: invalid type: integer `1`, expected a boolean"})"},
+                      EnvelopeCase{"not json", R"({"err":"The page sent a malformed command request."})"},
+                      EnvelopeCase{R"({"args":{}})", R"({"err":"The page sent a malformed command request."})"}));
+
+TEST(Reply, ErrorTextIsQuotedSafely) {
+  EXPECT_EQ(envelope(Reply::error("a \"b\"\\\n\x01")), R"({"err":"a \"b\"\\\n\u0001"})");
+  EXPECT_EQ(envelope(Reply::value("[1,2]")), R"({"ok":[1,2]})");
+}
+
+}  // namespace
+}  // namespace quarn

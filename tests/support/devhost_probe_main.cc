@@ -1,0 +1,6 @@
+// The development host with the test-only probe commands, for the browser
+// tests of dispatch (slow and fast workers, a throwing worker).
+#include "core/host/dev/devhost.h"
+#include "tests/support/probe_commands.h"
+
+int main(int argc, char** argv) { return quarn::host::dev::run(argc, argv, quarn::testing::table_with_probes()); }
