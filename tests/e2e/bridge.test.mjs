@@ -1,0 +1,223 @@
+// The page and the command bridge in Chromium, against the real dev host and
+// the real command table.
+import assert from "node:assert/strict";
+import http from "node:http";
+import { after, before, describe, test } from "node:test";
+import { launchChromium, startDevhost } from "./harness.mjs";
+
+let host;
+let browser;
+let page;
+
+before(async () => {
+  host = await startDevhost();
+  browser = await launchChromium();
+  page = await browser.newPage();
+  await page.goto(host.url);
+  await page.waitForFunction(() => document.documentElement.dataset.started === "1");
+});
+
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+/** Runs a command through the page's bridge; gives {ok} or {err, type}. */
+function invoke(name, args) {
+  return page.evaluate(
+    ([n, a]) =>
+      window.__quarn.invoke(n, a).then(
+        (ok) => ({ ok }),
+        (err) => ({ err, type: typeof err }),
+      ),
+    [name, args],
+  );
+}
+
+describe("the document", () => {
+  test("has the title, language, encoding and every element of the skeleton", async () => {
+    const served = await page.evaluate(async () => {
+      // As served, before the page script changed anything.
+      const doc = new DOMParser().parseFromString(await (await fetch("/index.html")).text(), "text/html");
+      return ["pathInput", "projects", "empty", "menu", "modal", "palette", "toast"].filter(
+        (id) => !doc.getElementById(id)?.classList.contains("hidden"),
+      );
+    });
+    assert.deepEqual(served, []);
+    const facts = await page.evaluate(() => ({
+      title: document.title,
+      lang: document.documentElement.lang,
+      charset: document.characterSet,
+      missing: [
+        "app", "tabs", "back", "fwd", "up", "refresh", "crumbs", "pathInput", "filterIco", "filter", "side",
+        "viewSeg", "sortChips", "groupDate", "showHidden", "foldersFirst", "attn", "listWrap", "thead", "list",
+        "spacer", "rows", "projects", "empty", "status", "preview", "menu", "modal", "dlg", "palette",
+        "palInput", "palList", "toast",
+      ].filter((id) => !document.getElementById(id)),
+      classes: [".tabs#tabs", ".toolbar", ".ib#back", ".filter", ".main", ".content", ".viewbar"].filter(
+        (sel) => !document.querySelector(sel),
+      ),
+      listFocusable: document.getElementById("list").tabIndex >= 0,
+      filterPlaceholder: document.getElementById("filter").placeholder,
+      spellcheck: [document.getElementById("filter").spellcheck, document.getElementById("pathInput").spellcheck],
+      checked: ["groupDate", "showHidden", "foldersFirst"].map((id) => document.getElementById(id).checked),
+      views: [...document.querySelectorAll("#viewSeg button")].map((b) => [b.dataset.view, b.textContent]),
+      hint: document.querySelector(".filter kbd")?.textContent,
+      parentOfApp: document.getElementById("app").parentElement.tagName,
+      afterApp: [...document.body.children].map((el) => el.id),
+    }));
+    assert.equal(facts.title, "Quarn");
+    assert.equal(facts.lang, "en");
+    assert.equal(facts.charset, "UTF-8");
+    assert.deepEqual(facts.missing, []);
+    assert.deepEqual(facts.classes, []);
+    assert.equal(facts.listFocusable, true);
+    assert.equal(facts.filterPlaceholder, "Filter this folder");
+    assert.deepEqual(facts.spellcheck, [false, false]);
+    assert.deepEqual(facts.checked, [false, false, true]);
+    assert.deepEqual(facts.views, [["files", "Files"], ["projects", "Projects"]]);
+    assert.equal(facts.hint, "Ctrl K");
+    assert.equal(facts.parentOfApp, "BODY");
+    assert.deepEqual(facts.afterApp, ["app", "menu", "modal", "palette", "toast"]);
+  });
+
+  test("paints the light and the dark theme colours", async () => {
+    const colours = {};
+    for (const scheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      colours[scheme] = await page.evaluate(() => {
+        const style = getComputedStyle(document.documentElement);
+        return ["--bg", "--bg-solid", "--accent", "--crit"].map((p) => style.getPropertyValue(p).trim());
+      });
+    }
+    await page.emulateMedia({ colorScheme: null });
+    assert.deepEqual(colours.light, ["#f3f5f8d1", "#f3f5f8", "#0f6cbd", "#c42b1c"]);
+    assert.deepEqual(colours.dark, ["#1c1f24cc", "#1c1f24", "#4ca0f0", "#ff7a6b"]);
+  });
+
+  test("the bridge tells the platform and makes file URLs on its own origin", async () => {
+    const served = await page.evaluate(async () => {
+      // As served, before the page script changed anything.
+      const doc = new DOMParser().parseFromString(await (await fetch("/index.html")).text(), "text/html");
+      return ["pathInput", "projects", "empty", "menu", "modal", "palette", "toast"].filter(
+        (id) => !doc.getElementById(id)?.classList.contains("hidden"),
+      );
+    });
+    assert.deepEqual(served, []);
+    const facts = await page.evaluate(() => ({
+      platform: window.__quarn.platform,
+      url: window.__quarn.fileUrl("/tmp/a b#c.png"),
+    }));
+    assert.equal(facts.platform, "linux");
+    assert.equal(facts.url, "/__quarn/fs?path=%2Ftmp%2Fa%20b%23c.png");
+  });
+});
+
+describe("dispatch through the bridge", () => {
+  const refusals = [
+    ["list_dirs", { path: "/", detect: true }, "Command list_dirs not found"],
+    ["List_dir", { path: "/", detect: true }, "Command List_dir not found"],
+    ["list_dir", { path: "/" }, "command list_dir missing required key detect"],
+    ["rename_path", { path: "/a", new_name: "b" }, "command rename_path missing required key newName"],
+    ["search", { root: "/", query: "x", limit: -1 },
+      "invalid args `limit` for command `search`: invalid value: integer `-1`, expected a non-negative integer"],
+    ["search", { root: "/", query: "x", limit: 2.5 },
+      "invalid args `limit` for command `search`: invalid type: floating point `2.5`, expected a non-negative integer"],
+    ["list_dir", { path: null, detect: true },
+      "invalid args `path` for command `list_dir`: invalid type: null, expected a string"],
+    ["list_dir", { path: "/", detect: "true" },
+      "invalid args `detect` for command `list_dir`: invalid type: string \"true\", expected a boolean"],
+  ];
+  for (const [name, args, text] of refusals) {
+    test(`${name} ${JSON.stringify(args)} is refused with the exact text`, async () => {
+      assert.deepEqual(await invoke(name, args), { err: text, type: "string" });
+    });
+  }
+
+  test("extra keys are ignored and the command's own body answers", async () => {
+    const answer = await invoke("folder_size", { path: "/nonexistent-quarn", detect: true });
+    assert.equal(answer.type, "string");
+    assert.match(answer.err, /^folder_size /);
+    assert.doesNotMatch(answer.err, /invalid args|missing required key/);
+  });
+
+  test("a worker body that throws answers the panic text", async () => {
+    const answer = await invoke("probe_panic", {});
+    assert.match(answer.err, /^task \d+ panicked with message probe failure$/);
+  });
+
+  test("worker replies come in finishing order: a fast request overtakes a slow one", async () => {
+    const order = await page.evaluate(async () => {
+      const seen = [];
+      const slow = window.__quarn.invoke("probe_sleep", { ms: 800 }).then((v) => seen.push(v));
+      const fast = window.__quarn.invoke("probe_sleep", { ms: 0 }).then((v) => seen.push(v));
+      await Promise.all([slow, fast]);
+      return seen;
+    });
+    assert.deepEqual(order, [0, 800]);
+  });
+
+  test("a main command answers while a slow worker is still running", async () => {
+    const order = await page.evaluate(async () => {
+      const seen = [];
+      const slow = window.__quarn.invoke("probe_sleep", { ms: 800 }).then(() => seen.push("worker"));
+      const main = window.__quarn.invoke("places", {}).catch(() => seen.push("main"));
+      await Promise.all([slow, main]);
+      return seen;
+    });
+    assert.deepEqual(order, ["main", "worker"]);
+  });
+});
+
+describe("the dev host guards its door", () => {
+  function request(path, headers, body) {
+    return new Promise((resolve, reject) => {
+      const req = http.request(
+        { host: "127.0.0.1", port: host.port, path, method: body ? "POST" : "GET", headers },
+        (res) => {
+          let text = "";
+          res.on("data", (chunk) => (text += chunk));
+          res.on("end", () => resolve({ status: res.statusCode, text }));
+        },
+      );
+      req.on("error", reject);
+      req.end(body);
+    });
+  }
+  const own = () => `127.0.0.1:${host.port}`;
+  const envelope = JSON.stringify({ cmd: "probe_sleep", args: { ms: 0 } });
+
+  test("answers a request with the token, its own Host and its own Origin", async () => {
+    const res = await request("/__quarn/invoke", { Host: own(), Origin: `http://${own()}`, "X-Quarn-Token": host.token }, envelope);
+    assert.deepEqual(res, { status: 200, text: '{"ok":0}' });
+  });
+
+  const refused = [
+    ["no token", () => ({ Host: own() })],
+    ["a wrong token", () => ({ Host: own(), "X-Quarn-Token": "0".repeat(32) })],
+    ["a foreign Origin", () => ({ Host: own(), Origin: "http://evil.example", "X-Quarn-Token": host.token })],
+    ["a foreign Host", () => ({ Host: `evil.example:${host.port}`, "X-Quarn-Token": host.token })],
+    ["localhost as Host", () => ({ Host: `localhost:${host.port}`, "X-Quarn-Token": host.token })],
+  ];
+  for (const [label, headers] of refused) {
+    test(`refuses a command request with ${label}`, async () => {
+      const res = await request("/__quarn/invoke", headers(), envelope);
+      assert.equal(res.status, 403);
+    });
+    test(`refuses the page with ${label}`, async () => {
+      const res = await request("/index.html", headers());
+      assert.equal(res.status, 403);
+      assert.doesNotMatch(res.text, /__quarn/);
+    });
+  }
+
+  test("a browser page without the token gets nothing", async () => {
+    const other = await browser.newPage();
+    try {
+      const response = await other.goto(`http://${own()}/`);
+      assert.equal(response.status(), 403);
+    } finally {
+      await other.close();
+    }
+  });
+});
