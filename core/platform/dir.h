@@ -1,0 +1,74 @@
+// Reading folders: one handle per open folder, entries one by one in the
+// order the file system gives them, and each entry's own metadata (links are
+// never followed). Walks go relative to an open parent, so depth is never
+// limited by path length.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/platform/error.h"
+
+namespace quarn::platform {
+
+enum class FileType : std::uint8_t { unknown, regular, directory, symlink, other };
+
+struct Timestamp {
+  std::int64_t seconds = 0;  // since 1970-01-01 UTC; negative before it
+  std::uint32_t nanoseconds = 0;
+};
+
+// An entry's own metadata: a symbolic link describes itself.
+struct Metadata {
+  FileType type = FileType::unknown;
+  std::uint64_t size = 0;
+  Timestamp modified;
+  Timestamp created;          // zero where the file system keeps no birth time
+  bool hidden_flag = false;   // the system's own hidden mark (none on POSIX; names with "." are the caller's rule)
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint32_t mode = 0;     // permission bits
+};
+
+struct DirEntry {
+  std::string name;                      // raw bytes as stored
+  FileType type = FileType::unknown;     // as the listing reports it; unknown means "ask metadata"
+};
+
+class Dir {
+ public:
+  ~Dir();
+  Dir(Dir&&) noexcept;
+  Dir& operator=(Dir&&) = delete;
+  Dir(const Dir&) = delete;
+
+  static Result<Dir> open(const std::string& path);
+  // A folder inside this one, without resolving the whole path again.
+  Result<Dir> open_child(std::string_view name) const;
+
+  // The next entry, skipping "." and ".."; false at the end or on a failed
+  // step (the entries read so far stand).
+  bool next(DirEntry& entry);
+
+  // Metadata of an entry of this folder, not following links.
+  Result<Metadata> metadata(std::string_view name) const;
+
+  int native_handle() const;
+
+  struct Impl;  // the system's handle; opaque outside the platform files
+
+ private:
+  explicit Dir(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Metadata of a path; `follow` decides whether a final link is followed.
+Result<Metadata> metadata(const std::string& path, bool follow);
+
+// Joins a folder and a name with the platform's separator, unless the folder
+// already ends with one.
+std::string join(std::string_view folder, std::string_view name);
+
+}  // namespace quarn::platform

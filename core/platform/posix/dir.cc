@@ -1,0 +1,127 @@
+// POSIX: folders through openat/fdopendir/readdir, metadata through statx
+// (for the birth time where the file system keeps one).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/platform/dir.h"
+
+namespace quarn::platform {
+
+struct Dir::Impl {
+  DIR* stream = nullptr;
+  ~Impl() {
+    if (stream) closedir(stream);
+  }
+};
+
+namespace {
+
+FileType type_of_mode(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return FileType::regular;
+    case S_IFDIR: return FileType::directory;
+    case S_IFLNK: return FileType::symlink;
+    case 0: return FileType::unknown;
+    default: return FileType::other;
+  }
+}
+
+FileType type_of_dirent(unsigned char d_type) {
+  switch (d_type) {
+    case DT_REG: return FileType::regular;
+    case DT_DIR: return FileType::directory;
+    case DT_LNK: return FileType::symlink;
+    case DT_UNKNOWN: return FileType::unknown;
+    default: return FileType::other;
+  }
+}
+
+Result<Metadata> stat_at(int dirfd, const char* name, int flags) {
+  struct statx stx;
+  if (statx(dirfd, name, flags | AT_NO_AUTOMOUNT,
+            STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO, &stx) != 0) {
+    return last_error();
+  }
+  Metadata m;
+  m.type = type_of_mode(stx.stx_mode);
+  m.mode = stx.stx_mode & 07777;
+  m.size = stx.stx_size;
+  m.modified = {stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec};
+  if (stx.stx_mask & STATX_BTIME) m.created = {stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec};
+  m.device = (static_cast<std::uint64_t>(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+  m.inode = stx.stx_ino;
+  return m;
+}
+
+Result<Dir::Impl*> open_stream(int fd) {
+  if (fd < 0) return last_error();
+  DIR* stream = fdopendir(fd);
+  if (!stream) {
+    OsError error = last_error();
+    close(fd);
+    return error;
+  }
+  auto* impl = new Dir::Impl;
+  impl->stream = stream;
+  return impl;
+}
+
+}  // namespace
+
+Dir::Dir(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Dir::Dir(Dir&&) noexcept = default;
+Dir::~Dir() = default;
+
+Result<Dir> Dir::open(const std::string& path) {
+  auto impl = open_stream(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!impl) return impl.error();
+  return Dir(std::unique_ptr<Impl>(*impl));
+}
+
+Result<Dir> Dir::open_child(std::string_view name) const {
+  std::string child(name);
+  auto impl = open_stream(::openat(dirfd(impl_->stream), child.c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!impl) return impl.error();
+  return Dir(std::unique_ptr<Impl>(*impl));
+}
+
+bool Dir::next(DirEntry& entry) {
+  for (;;) {
+    errno = 0;
+    const dirent* d = readdir(impl_->stream);
+    if (!d) return false;
+    const char* n = d->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    entry.name.assign(n);
+    entry.type = type_of_dirent(d->d_type);
+    return true;
+  }
+}
+
+Result<Metadata> Dir::metadata(std::string_view name) const {
+  std::string child(name);
+  return stat_at(dirfd(impl_->stream), child.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+int Dir::native_handle() const { return dirfd(impl_->stream); }
+
+Result<Metadata> metadata(const std::string& path, bool follow) {
+  return stat_at(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+  std::string out;
+  out.reserve(folder.size() + 1 + name.size());
+  out.append(folder);
+  if (!folder.empty() && folder.back() != '/') out.push_back('/');
+  if (folder.empty()) out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+}  // namespace quarn::platform

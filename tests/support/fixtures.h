@@ -1,0 +1,42 @@
+// Test fixtures on real files: a fresh temporary folder per test, small file
+// helpers, and running a piece of a test as an unprivileged user (CI runs as
+// root, which reads everything, so permission cases need a real other user).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quarn::testing {
+
+// A fresh folder under the system's temporary folder, readable by every user,
+// removed with everything in it (permissions restored first) at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() joined with a relative path.
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// Writes `content` to `path`, creating missing parent folders.
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+void make_dirs(const std::string& path);
+void make_symlink(const std::string& target, const std::string& link);
+
+// Runs `body` in a child process as the unprivileged user "nobody" (uid and
+// gid 65534) when the test runs as root; as the current user otherwise. The
+// string the body returns comes back; the child's crash or exit fails it.
+std::string run_unprivileged(const std::function<std::string()>& body);
+
+// True when run_unprivileged really lowers privileges (running as root).
+bool running_as_root();
+
+}  // namespace quarn::testing
