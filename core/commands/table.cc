@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/commands/args.h"
+#include "core/fs/list_dir.h"
 
 namespace quarn {
 
@@ -31,7 +32,7 @@ Reply run_list_dir(const json& args) {
   std::string path;
   bool detect = false;
   if (!(in.string("path", path) && in.boolean("detect", detect))) return in.failure();
-  return pending("list_dir");
+  return fs::list_dir(path, detect);
 }
 
 Reply run_project_info(const json& args) {

@@ -51,9 +51,12 @@ class Dir {
   // The next entry, skipping "." and ".."; false at the end or on a failed
   // step (the entries read so far stand).
   bool next(DirEntry& entry);
+  // True when the last next() ended on a failed step rather than at the end.
+  bool failed() const;
 
-  // Metadata of an entry of this folder, not following links.
-  Result<Metadata> metadata(std::string_view name) const;
+  // Metadata of an entry of this folder (or a relative path below it); a
+  // final link is followed only when asked.
+  Result<Metadata> metadata(std::string_view name, bool follow = false) const;
 
   int native_handle() const;
 

@@ -93,6 +93,14 @@ std::string lower(std::string_view utf8) {
   return out;
 }
 
+std::string fold_case(std::string_view utf8) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  u.foldCase();
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
 void append_json_escaped(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   size_t run = 0;  // start of the pending span that needs no escaping

@@ -18,6 +18,9 @@ std::string lossy_utf8(std::string_view bytes);
 // ASCII text takes a fast path. The input must be valid UTF-8.
 std::string lower(std::string_view utf8);
 
+// Case folding for caseless comparison (e.g. "ſ" and "s" fold alike).
+std::string fold_case(std::string_view utf8);
+
 // Appends `utf8` to `out` as the body of a JSON string literal (no quotes).
 void append_json_escaped(std::string& out, std::string_view utf8);
 

@@ -13,6 +13,7 @@ namespace quarn::platform {
 
 struct Dir::Impl {
   DIR* stream = nullptr;
+  bool failed = false;
   ~Impl() {
     if (stream) closedir(stream);
   }
@@ -94,7 +95,10 @@ bool Dir::next(DirEntry& entry) {
   for (;;) {
     errno = 0;
     const dirent* d = readdir(impl_->stream);
-    if (!d) return false;
+    if (!d) {
+      impl_->failed = errno != 0;
+      return false;
+    }
     const char* n = d->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     entry.name.assign(n);
@@ -103,10 +107,12 @@ bool Dir::next(DirEntry& entry) {
   }
 }
 
-Result<Metadata> Dir::metadata(std::string_view name) const {
+Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
   std::string child(name);
-  return stat_at(dirfd(impl_->stream), child.c_str(), AT_SYMLINK_NOFOLLOW);
+  return stat_at(dirfd(impl_->stream), child.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
+
+bool Dir::failed() const { return impl_->failed; }
 
 int Dir::native_handle() const { return dirfd(impl_->stream); }
 

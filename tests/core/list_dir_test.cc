@@ -1,0 +1,179 @@
+// list_dir on real folders: the record, its key order and JSON forms, links,
+// times, odd names, enumeration order and the failure texts.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "core/fs/list_dir.h"
+#include "tests/support/fixtures.h"
+
+namespace quarn {
+namespace {
+
+using nlohmann::json;
+using quarn::testing::make_dirs;
+using quarn::testing::make_symlink;
+using quarn::testing::TempDir;
+using quarn::testing::write_file;
+
+json list(const std::string& path, bool detect) {
+  Reply reply = fs::list_dir(path, detect);
+  EXPECT_TRUE(reply.ok) << reply.text;
+  return reply.ok ? json::parse(reply.text) : json::array();
+}
+
+std::map<std::string, json> by_name(const json& entries) {
+  std::map<std::string, json> out;
+  for (const auto& e : entries) out[e["name"].get<std::string>()] = e;
+  return out;
+}
+
+void set_mtime(const std::string& path, time_t seconds, long nanoseconds) {
+  timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST(ListDir, GivesOneRecordPerEntryWithTheKeysInOrder) {
+  TempDir tmp;
+  for (const char* f : {"a.TXT", "archive.tar.GZ", ".gitignore", "README", "name."}) write_file(tmp / f, "12345");
+  make_dirs(tmp / "src.old");
+  json entries = list(tmp.path(), true);
+  ASSERT_EQ(entries.size(), 6u);
+  for (const auto& e : entries) EXPECT_EQ(e.size(), 9u);
+  auto rows = by_name(entries);
+  struct Want {
+    const char* name;
+    const char* ext;
+    bool hidden, is_dir;
+    int size;
+  };
+  for (Want w : {Want{"a.TXT", "txt", false, false, 5}, Want{"archive.tar.GZ", "gz", false, false, 5},
+                 Want{".gitignore", "", true, false, 5}, Want{"README", "", false, false, 5},
+                 Want{"name.", "", false, false, 5}, Want{"src.old", "", false, true, 0}}) {
+    SCOPED_TRACE(w.name);
+    const json& e = rows.at(w.name);
+    EXPECT_EQ(e["ext"], w.ext);
+    EXPECT_EQ(e["hidden"], w.hidden);
+    EXPECT_EQ(e["is_dir"], w.is_dir);
+    EXPECT_EQ(e["size"], w.size);
+    EXPECT_EQ(e["path"], tmp / w.name);
+    EXPECT_TRUE(e["project"].is_null());
+  }
+
+  Reply raw = fs::list_dir(tmp.path(), false);
+  auto ordered = nlohmann::ordered_json::parse(raw.text);
+  std::vector<std::string> keys;
+  for (auto& [key, value] : ordered[0].items()) keys.push_back(key);
+  EXPECT_THAT(keys, ::testing::ElementsAre("name", "path", "is_dir", "size", "modified", "created", "ext", "hidden",
+                                           "project"));
+}
+
+TEST(ListDir, TimesAreFloatsWithTheFractionKeptAndZeroBefore1970) {
+  TempDir tmp;
+  write_file(tmp / "whole", "");
+  write_file(tmp / "half", "");
+  write_file(tmp / "old", "");
+  set_mtime(tmp / "whole", 1500000000, 0);
+  set_mtime(tmp / "half", 1500000000, 250000000);
+  set_mtime(tmp / "old", -86400 * 365 * 10, 0);
+  Reply raw = fs::list_dir(tmp.path(), false);
+  ASSERT_TRUE(raw.ok);
+  EXPECT_THAT(raw.text, ::testing::HasSubstr("\"modified\":1500000000.0,"));
+  EXPECT_THAT(raw.text, ::testing::HasSubstr("\"modified\":1500000000.25,"));
+  auto rows = by_name(json::parse(raw.text));
+  EXPECT_EQ(rows.at("old")["modified"], 0.0);
+  EXPECT_TRUE(rows.at("half")["created"].is_number_float());
+}
+
+TEST(ListDir, ALinkToAFolderIsNotAFolderAndIsNeverDetected) {
+  TempDir tmp;
+  write_file(tmp / "rusty/Cargo.toml", "");
+  make_symlink(tmp / "rusty", tmp / "link.d");
+  make_symlink("nowhere", tmp / "dangling");
+  auto rows = by_name(list(tmp.path(), true));
+  const json& link = rows.at("link.d");
+  EXPECT_EQ(link["is_dir"], false);
+  EXPECT_EQ(link["size"], (tmp / "rusty").size());  // the link's own size: its target's length
+  EXPECT_EQ(link["ext"], "d");
+  EXPECT_TRUE(link["project"].is_null());
+  EXPECT_EQ(rows.at("rusty")["project"], "Rust");
+  EXPECT_EQ(rows.at("dangling")["is_dir"], false);
+}
+
+TEST(ListDir, WithoutDetectNoFolderGetsAKind) {
+  TempDir tmp;
+  write_file(tmp / "web/package.json", "{}");
+  write_file(tmp / "svc/go.mod", "");
+  for (const auto& e : list(tmp.path(), false)) EXPECT_TRUE(e["project"].is_null()) << e;
+  auto rows = by_name(list(tmp.path(), true));
+  EXPECT_EQ(rows.at("web")["project"], "Node");
+  EXPECT_EQ(rows.at("svc")["project"], "Go");
+}
+
+TEST(ListDir, NamesThatAreNotUtf8ComeBackWithReplacementCharacters) {
+  TempDir tmp;
+  write_file(tmp / "bad\xFFname.t\xE9xt", "");
+  write_file(tmp / "good\xC3\xA9", "");
+  auto rows = by_name(list(tmp.path(), false));
+  ASSERT_TRUE(rows.count("bad\xEF\xBF\xBDname.t\xEF\xBF\xBDxt"));
+  EXPECT_EQ(rows.at("bad\xEF\xBF\xBDname.t\xEF\xBF\xBDxt")["ext"], "t\xEF\xBF\xBDxt");
+  EXPECT_EQ(rows.at("bad\xEF\xBF\xBDname.t\xEF\xBF\xBDxt")["path"], tmp / "bad\xEF\xBF\xBDname.t\xEF\xBF\xBDxt");
+  EXPECT_TRUE(rows.count("good\xC3\xA9"));
+}
+
+TEST(ListDir, KeepsTheFileSystemsOrderAndNeverDoublesTheSeparator) {
+  TempDir tmp;
+  for (int i = 0; i < 40; ++i) write_file(tmp / ("f" + std::to_string(i)), "");
+  std::vector<std::string> expected;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) expected.push_back(e.path().filename());
+  std::vector<std::string> got;
+  for (const auto& e : list(tmp.path() + "/", false)) {
+    got.push_back(e["name"]);
+    EXPECT_EQ(e["path"], tmp / e["name"].get<std::string>());
+  }
+  EXPECT_EQ(got, expected);
+
+  bool saw_tmp = false;
+  for (const auto& e : list("/", false)) saw_tmp |= e["path"] == "/tmp";
+  EXPECT_TRUE(saw_tmp);
+}
+
+TEST(ListDir, AnEmptyFolderIsAnEmptyArray) {
+  TempDir tmp;
+  Reply reply = fs::list_dir(tmp.path(), true);
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.text, "[]");
+}
+
+TEST(ListDir, FailuresNameThePathAsSent) {
+  TempDir tmp;
+  write_file(tmp / "file.txt", "");
+  struct Case {
+    std::string path, error;
+  };
+  for (const Case& c : {Case{tmp / "missing", "No such file or directory (os error 2)"},
+                        Case{tmp / "file.txt", "Not a directory (os error 20)"}}) {
+    Reply reply = fs::list_dir(c.path, true);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "Can't open " + c.path + ": " + c.error);
+  }
+}
+
+TEST(ListDir, AnUnreadableFolderFailsWithTheSystemsText) {
+  TempDir tmp;
+  make_dirs(tmp / "locked");
+  write_file(tmp / "locked/secret", "");
+  chmod((tmp / "locked").c_str(), 0);
+  std::string path = tmp / "locked";
+  std::string text = quarn::testing::run_unprivileged([&] { return fs::list_dir(path, true).text; });
+  EXPECT_EQ(text, "Can't open " + path + ": Permission denied (os error 13)");
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,83 @@
+// Text helpers: lossy UTF-8, full lower-casing, extensions, record times.
+#include <gtest/gtest.h>
+
+#include "core/fs/entry.h"
+#include "core/text/text.h"
+
+namespace quarn {
+namespace {
+
+struct LossyCase {
+  const char* bytes;
+  const char* text;
+};
+
+class Lossy : public ::testing::TestWithParam<LossyCase> {};
+
+TEST_P(Lossy, ReplacesEachMaximalInvalidSequence) {
+  EXPECT_EQ(text::lossy_utf8(GetParam().bytes), GetParam().text);
+  EXPECT_EQ(text::is_utf8(GetParam().bytes), std::string(GetParam().bytes) == GetParam().text);
+}
+
+#define FFFD "\xEF\xBF\xBD"
+INSTANTIATE_TEST_SUITE_P(
+    Table, Lossy,
+    ::testing::Values(LossyCase{"plain", "plain"}, LossyCase{"caf\xC3\xA9", "caf\xC3\xA9"},
+                      LossyCase{"caf\xE9!", "caf" FFFD "!"},                      // Latin-1
+                      LossyCase{"end\xE2\x82", "end" FFFD},                       // truncated at the end
+                      LossyCase{"\xF0\x9F\x98", FFFD},                            // truncated four-byte
+                      LossyCase{"\xC0\xAF", FFFD FFFD},                           // overlong
+                      LossyCase{"\xED\xA0\x80", FFFD FFFD FFFD},                  // surrogate
+                      LossyCase{"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},         // above U+10FFFF
+                      LossyCase{"\xE2\x82\xAC\xFF\xE2\x82\xAC", "\xE2\x82\xAC" FFFD "\xE2\x82\xAC"}));
+
+struct LowerCase {
+  const char* in;
+  const char* out;
+};
+
+class Lower : public ::testing::TestWithParam<LowerCase> {};
+
+TEST_P(Lower, IsFullUnicodeLowerCasing) { EXPECT_EQ(text::lower(GetParam().in), GetParam().out); }
+
+INSTANTIATE_TEST_SUITE_P(Table, Lower,
+                         ::testing::Values(LowerCase{"README.MD", "readme.md"},
+                                           LowerCase{"\xC3\x84PFEL", "\xC3\xA4pfel"},           // Äpfel
+                                           LowerCase{"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82"},  // final sigma
+                                           LowerCase{"\xC4\xB0", "i\xCC\x87"},                  // dotted capital I
+                                           LowerCase{"\xE1\xBA\x9E", "\xC3\x9F"}));             // capital sharp s
+
+struct ExtCase {
+  const char* name;
+  const char* ext;
+};
+
+class Extension : public ::testing::TestWithParam<ExtCase> {};
+
+TEST_P(Extension, FollowsTheLastDot) { EXPECT_EQ(fs::extension_of(GetParam().name), GetParam().ext); }
+
+INSTANTIATE_TEST_SUITE_P(Table, Extension,
+                         ::testing::Values(ExtCase{"a.TXT", "txt"}, ExtCase{"archive.tar.GZ", "gz"},
+                                           ExtCase{".gitignore", ""}, ExtCase{"README", ""}, ExtCase{"name.", ""},
+                                           ExtCase{"..", ""}, ExtCase{"x.\xC3\x84" "BC", "\xC3\xA4" "bc"},
+                                           ExtCase{"bad.\xFF", FFFD}));
+
+TEST(RecordTime, KeepsTheFractionToTenthsOfAMicrosecondAndZeroesTimesBefore1970) {
+  EXPECT_EQ(fs::record_time({-1, 500}), 0.0);
+  EXPECT_EQ(fs::record_time({0, 0}), 0.0);
+  EXPECT_DOUBLE_EQ(fs::record_time({1, 999999999}), 1.9999999);
+  EXPECT_DOUBLE_EQ(fs::record_time({1500000000, 500000000}), 1500000000.5);
+}
+
+TEST(JsonFloat, AlwaysReadsBackAsAFloat) {
+  std::string out;
+  fs::append_json_float(out, 3);
+  out += ' ';
+  fs::append_json_float(out, 1.25);
+  out += ' ';
+  fs::append_json_float(out, 0);
+  EXPECT_EQ(out, "3.0 1.25 0.0");
+}
+
+}  // namespace
+}  // namespace quarn
