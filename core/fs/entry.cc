@@ -41,13 +41,8 @@ void append_string(std::string& out, std::string_view utf8) {
   out.push_back('"');
 }
 
-}  // namespace
-
-void append_json(std::string& out, const Entry& e) {
-  out.append("{\"name\":");
-  append_string(out, e.name);
-  out.append(",\"path\":");
-  append_string(out, e.path);
+// Everything after `path`, which both forms share.
+void append_fields(std::string& out, const Entry& e) {
   out.append(e.is_dir ? ",\"is_dir\":true,\"size\":" : ",\"is_dir\":false,\"size\":");
   append_uint(out, e.size);
   out.append(",\"modified\":");
@@ -63,6 +58,29 @@ void append_json(std::string& out, const Entry& e) {
     out.append("null");
   }
   out.push_back('}');
+}
+
+}  // namespace
+
+void append_json(std::string& out, const Entry& e) {
+  out.append("{\"name\":");
+  append_string(out, e.name);
+  out.append(",\"path\":");
+  append_string(out, e.path);
+  append_fields(out, e);
+}
+
+void append_json(std::string& out, const Entry& e, std::string_view escaped_folder) {
+  thread_local std::string name;
+  name.clear();
+  text::append_json_escaped(name, e.name);
+  out.append("{\"name\":\"");
+  out.append(name);
+  out.append("\",\"path\":\"");
+  out.append(escaped_folder);
+  out.append(name);
+  out.push_back('"');
+  append_fields(out, e);
 }
 
 }  // namespace quarn::fs

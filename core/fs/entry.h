@@ -34,6 +34,11 @@ std::string extension_of(std::string_view name);
 // Appends the entry as a JSON object.
 void append_json(std::string& out, const Entry& entry);
 
+// The same, for an entry whose `path` is its folder and its name: the folder
+// is given already as JSON text (escaped, with its separator), so a listing
+// escapes it once instead of once per entry. `entry.path` is not read.
+void append_json(std::string& out, const Entry& entry, std::string_view escaped_folder);
+
 // Appends a number as JSON that always reads back as a float ("3.0", not "3").
 void append_json_float(std::string& out, double value);
 

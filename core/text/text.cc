@@ -1,5 +1,7 @@
 #include "core/text/text.h"
 
+#include <array>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -103,11 +105,16 @@ std::string fold_case(std::string_view utf8) {
 
 void append_json_escaped(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
   size_t run = 0;  // start of the pending span that needs no escaping
   for (size_t i = 0; i < utf8.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(utf8.substr(run, i - run));
+    if (kPlain[c]) continue;
+    out.append(utf8.data() + run, i - run);
     run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
@@ -123,7 +130,7 @@ void append_json_escaped(std::string& out, std::string_view utf8) {
         out.push_back(kHex[c & 15]);
     }
   }
-  out.append(utf8.substr(run));
+  out.append(utf8.data() + run, utf8.size() - run);
 }
 
 }  // namespace quarn::text

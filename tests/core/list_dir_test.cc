@@ -144,6 +144,31 @@ TEST(ListDir, KeepsTheFileSystemsOrderAndNeverDoublesTheSeparator) {
   EXPECT_TRUE(saw_tmp);
 }
 
+TEST(ListDir, ABigFolderKeepsItsOrderAndEveryEntry) {
+  // Large folders are written in blocks on several threads.
+  TempDir tmp;
+  for (int i = 0; i < 1500; ++i) {
+    if (i % 100 == 0) {
+      write_file(tmp / ("p" + std::to_string(i) + "/Cargo.toml"), "");
+    } else {
+      write_file(tmp / ("f" + std::to_string(i)), std::string(i % 7, 'x'));
+    }
+  }
+  std::vector<std::string> expected;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) expected.push_back(e.path().filename());
+  std::vector<std::string> got;
+  for (const auto& e : list(tmp.path(), true)) {
+    got.push_back(e["name"]);
+    const std::string name = e["name"];
+    if (name[0] == 'p') {
+      EXPECT_EQ(e["project"], "Rust") << name;
+    } else {
+      EXPECT_EQ(e["size"], std::stoi(name.substr(1)) % 7) << name;
+    }
+  }
+  EXPECT_EQ(got, expected);
+}
+
 TEST(ListDir, AnEmptyFolderIsAnEmptyArray) {
   TempDir tmp;
   Reply reply = fs::list_dir(tmp.path(), true);

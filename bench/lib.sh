@@ -1,0 +1,42 @@
+# Shared helpers for the benchmark scripts: where the trees live, how the
+# programs are found, and a median of wall times. Source it; do not run it.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BENCH_DATA=${QUARN_BENCH_DIR:-/tmp/quarn-bench}
+MKTREE=${QUARN_MKTREE:-$ROOT/../shared/bench/mktree.py}
+QUARN_CMD=${QUARN_CMD:-$ROOT/build/quarn-cmd}
+RUNS=${RUNS:-7}
+
+need_quarn_cmd() {
+  if [ ! -x "$QUARN_CMD" ]; then
+    echo "Build the release programs first: ./dev build" >&2
+    exit 1
+  fi
+}
+
+# make_tree KIND [mktree options...]: makes BENCH_DATA/KIND unless it is there.
+make_tree() {
+  local kind=$1; shift
+  [ -d "$BENCH_DATA/$kind" ] && return
+  if [ ! -f "$MKTREE" ]; then
+    echo "The tree generator is missing: $MKTREE (set QUARN_MKTREE)" >&2
+    exit 1
+  fi
+  python3 "$MKTREE" "$BENCH_DATA" --kinds "$kind" "$@" >&2
+}
+
+# median_ms COMMAND...: runs it once to warm up, then RUNS times; prints the
+# median wall time in milliseconds.
+median_ms() {
+  "$@" >/dev/null 2>&1
+  local times=() start end
+  for _ in $(seq "$RUNS"); do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
