@@ -1,0 +1,22 @@
+// make_dir: create one folder whose parent exists.
+#include "core/fs/file_ops.h"
+#include "core/platform/dir.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/path_parts.h"
+#include "core/text/text.h"
+
+namespace quarn::fs {
+
+Reply make_dir(const std::string& parent, const std::string& name) {
+  // The name is the user's to choose and the system's to refuse. An empty
+  // parent names no folder, so the system gets the empty path and answers
+  // for it (joining would quietly make it "/").
+  std::string target = platform::is_absolute(name) ? name
+                       : parent.empty()            ? std::string()
+                                                   : platform::join(parent, name);
+  platform::Status made = platform::create_dir(target);
+  if (!made) return Reply::error(made.error().message());
+  return Reply::value(json_quote(text::lossy_utf8(target)));
+}
+
+}  // namespace quarn::fs

@@ -1,0 +1,15 @@
+// trash_paths: move items to the desktop's trash, where the user can
+// restore them.
+#include "core/fs/file_ops.h"
+#include "core/platform/trash.h"
+#include "core/text/text.h"
+
+namespace quarn::fs {
+
+Reply trash_paths(const std::vector<std::string>& paths) {
+  platform::TrashOutcome outcome = platform::move_to_trash(paths);
+  if (!outcome.done) return Reply::error(text::lossy_utf8(outcome.failure));
+  return Reply::value("null");
+}
+
+}  // namespace quarn::fs

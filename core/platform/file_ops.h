@@ -1,0 +1,67 @@
+// Changing files and folders without ever overwriting: exclusive creation,
+// renames that refuse a taken name, tree copies that keep links as links,
+// recreate special files instead of reading them and keep modes and times,
+// and tree removal. Walks go relative to open folders, so depth is never
+// limited by path length, and links are never followed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/platform/error.h"
+
+namespace quarn::platform {
+
+// True when `error` says a name is already taken (by anything, a dangling
+// link included).
+bool is_already_exists(const OsError& error);
+
+// True when a failed rename means the item must be copied and removed
+// instead: it crosses file systems, or this file system cannot rename a
+// folder without risking replacing something.
+bool needs_copy(const OsError& error);
+
+// Creates one folder whose parent exists; fails when the name is taken.
+Status create_dir(const std::string& path);
+
+// Renames `from` to `to`; fails with an already-exists error when anything
+// has the name `to`, also when it appeared a moment ago.
+Status rename_no_replace(const std::string& from, const std::string& to);
+
+struct CopyOptions {
+  // An entry of a folder whose metadata cannot be read is left out (true) or
+  // stops the copy with its error (false).
+  bool skip_unreadable = true;
+  // Every copied file and folder reaches the disk before the copy answers.
+  bool durable = false;
+};
+
+enum class CopyEnd {
+  copied,
+  taken,   // `target` was already taken; nothing was written
+  failed,  // `error` says why; what was copied before stays
+};
+
+struct CopyResult {
+  CopyEnd end = CopyEnd::copied;
+  OsError error;
+};
+
+// Copies the item at `source` to the new name `target`, created
+// exclusively. A folder is copied with everything in it and gets its mode
+// and times once it is filled (so a read-only folder can be filled); a file
+// with its contents, mode and times (a failed file is removed, never left
+// short); a link as a link; a FIFO, socket or device is made anew, never
+// opened. Set-user and set-group bits are not carried over.
+CopyResult copy_tree(const std::string& source, const std::string& target, const CopyOptions& options);
+
+// Removes `path`: a folder with everything in it, anything else (a link
+// included) by its own name. Stops at the first failure.
+Status remove_tree(const std::string& path);
+
+// True when the folder `folder` (links followed) is the folder with this
+// device and inode (as `Metadata` gives them) or lies inside it, however the
+// two are spelled. False as well when `folder` cannot be opened.
+bool folder_within(const std::string& folder, std::uint64_t device, std::uint64_t inode);
+
+}  // namespace quarn::platform
