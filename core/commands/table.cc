@@ -6,7 +6,15 @@
 #include <vector>
 
 #include "core/commands/args.h"
+#include "core/fs/file_ops.h"
 #include "core/fs/list_dir.h"
+#include "core/fs/folder_size.h"
+#include "core/fs/places.h"
+#include "core/fs/preview_text.h"
+#include "core/openers/openers.h"
+#include "core/projects/git_probe.h"
+#include "core/search/search.h"
+#include "core/ssh/ssh.h"
 
 namespace quarn {
 
@@ -14,18 +22,12 @@ using nlohmann::json;
 
 namespace {
 
-// A command whose body has not been built answers honestly instead of
-// pretending to work.
-Reply pending(std::string_view name) {
-  return Reply::error(std::string(name) + " is not available in this build of Quarn yet");
-}
-
 // Each runner decodes its keys in the table's order and then calls the body.
 // Keys that are not listed are ignored.
 
-Reply run_places(const json&) { return pending("places"); }
-Reply run_openers(const json&) { return pending("openers"); }
-Reply run_ssh_hosts(const json&) { return pending("ssh_hosts"); }
+Reply run_places(const json&) { return fs::places(); }
+Reply run_openers(const json&) { return openers::openers(); }
+Reply run_ssh_hosts(const json&) { return ssh::ssh_hosts(); }
 
 Reply run_list_dir(const json& args) {
   ArgReader in("list_dir", args);
@@ -39,7 +41,7 @@ Reply run_project_info(const json& args) {
   ArgReader in("project_info", args);
   std::vector<std::string> paths;
   if (!in.strings("paths", paths)) return in.failure();
-  return pending("project_info");
+  return projects::project_info(paths);
 }
 
 Reply run_search(const json& args) {
@@ -47,7 +49,7 @@ Reply run_search(const json& args) {
   std::string root, query;
   std::uint64_t limit = 0;
   if (!(in.string("root", root) && in.string("query", query) && in.count("limit", limit))) return in.failure();
-  return pending("search");
+  return search::search(root, query, limit);
 }
 
 Reply run_transfer(const json& args) {
@@ -56,63 +58,63 @@ Reply run_transfer(const json& args) {
   std::string dest;
   bool mv = false;
   if (!(in.strings("paths", paths) && in.string("dest", dest) && in.boolean("mv", mv))) return in.failure();
-  return pending("transfer");
+  return fs::transfer(paths, dest, mv);
 }
 
 Reply run_folder_size(const json& args) {
   ArgReader in("folder_size", args);
   std::string path;
   if (!in.string("path", path)) return in.failure();
-  return pending("folder_size");
+  return fs::folder_size(path);
 }
 
 Reply run_ssh_list(const json& args) {
   ArgReader in("ssh_list", args);
   std::string host, path;
   if (!(in.string("host", host) && in.string("path", path))) return in.failure();
-  return pending("ssh_list");
+  return ssh::ssh_list(host, path);
 }
 
 Reply run_ssh_download(const json& args) {
   ArgReader in("ssh_download", args);
   std::string host, path;
   if (!(in.string("host", host) && in.string("path", path))) return in.failure();
-  return pending("ssh_download");
+  return ssh::ssh_download(host, path);
 }
 
 Reply run_open_in(const json& args) {
   ArgReader in("open_in", args);
   std::string target, path;
   if (!(in.string("target", target) && in.string("path", path))) return in.failure();
-  return pending("open_in");
+  return openers::open_in(target, path);
 }
 
 Reply run_rename_path(const json& args) {
   ArgReader in("rename_path", args);
   std::string path, new_name;
   if (!(in.string("path", path) && in.string("newName", new_name))) return in.failure();
-  return pending("rename_path");
+  return fs::rename_path(path, new_name);
 }
 
 Reply run_trash_paths(const json& args) {
   ArgReader in("trash_paths", args);
   std::vector<std::string> paths;
   if (!in.strings("paths", paths)) return in.failure();
-  return pending("trash_paths");
+  return fs::trash_paths(paths);
 }
 
 Reply run_make_dir(const json& args) {
   ArgReader in("make_dir", args);
   std::string parent, name;
   if (!(in.string("parent", parent) && in.string("name", name))) return in.failure();
-  return pending("make_dir");
+  return fs::make_dir(parent, name);
 }
 
 Reply run_preview_text(const json& args) {
   ArgReader in("preview_text", args);
   std::string path;
   if (!in.string("path", path)) return in.failure();
-  return pending("preview_text");
+  return fs::preview_text(path);
 }
 
 Reply run_ssh_open(const json& args) {
@@ -121,7 +123,7 @@ Reply run_ssh_open(const json& args) {
   if (!(in.string("target", target) && in.string("host", host) && in.string("path", path))) {
     return in.failure();
   }
-  return pending("ssh_open");
+  return ssh::ssh_open(target, host, path);
 }
 
 constexpr RunsOn kMain = RunsOn::main;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/commands/dispatch.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/probe_commands.h"
 
 namespace quarn {
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"make_dir", R"([1,2])", "command make_dir missing required key parent"}));
 
 // Each command with valid arguments (and an extra key, which is ignored)
-// reaches its body; a body that is not built yet says so, by name.
+// reaches its body and answers from it, not from the decoder. HOME points at
+// a fresh folder so that no body touches the real one.
 struct CommandCase {
   const char* name;
   RunsOn runs_on;
@@ -116,6 +118,8 @@ TEST_P(EveryCommand, IsInTheTableWithItsThreadAndReachesItsBody) {
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->runs_on, c.runs_on);
 
+  quarn::testing::TempDir home;
+  quarn::testing::ScopedEnv env("HOME", home.path());
   Harness h;
   json args = json::parse(c.args);
   args["unrelated_extra_key"] = {1, 2, 3};
@@ -134,9 +138,6 @@ TEST_P(EveryCommand, IsInTheTableWithItsThreadAndReachesItsBody) {
     // Not a decoding refusal: the body itself answered, naming the command.
     EXPECT_THAT(reply.text, ::testing::Not(::testing::HasSubstr("invalid args")));
     EXPECT_THAT(reply.text, ::testing::Not(::testing::HasSubstr("missing required key")));
-    if (reply.text.find("is not available") != std::string::npos) {
-      EXPECT_THAT(reply.text, ::testing::StartsWith(std::string(c.name) + " "));
-    }
   }
 }
 

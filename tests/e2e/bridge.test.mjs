@@ -135,10 +135,8 @@ describe("dispatch through the bridge", () => {
   }
 
   test("extra keys are ignored and the command's own body answers", async () => {
-    const answer = await invoke("folder_size", { path: "/nonexistent-quarn", detect: true });
-    assert.equal(answer.type, "string");
-    assert.match(answer.err, /^folder_size /);
-    assert.doesNotMatch(answer.err, /invalid args|missing required key/);
+    // folder_size has no `detect`; a missing folder measures 0.
+    assert.deepEqual(await invoke("folder_size", { path: "/nonexistent-quarn", detect: true }), { ok: 0 });
   });
 
   test("a worker body that throws answers the panic text", async () => {
@@ -161,7 +159,7 @@ describe("dispatch through the bridge", () => {
     const order = await page.evaluate(async () => {
       const seen = [];
       const slow = window.__quarn.invoke("probe_sleep", { ms: 800 }).then(() => seen.push("worker"));
-      const main = window.__quarn.invoke("places", {}).catch(() => seen.push("main"));
+      const main = window.__quarn.invoke("places", {}).then(() => seen.push("main"));
       await Promise.all([slow, main]);
       return seen;
     });

@@ -2,6 +2,8 @@
 // commands) and Debian's Chromium driven by playwright-core.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
+import { mkdir, mkdtemp, rm, utimes, writeFile } from "node:fs/promises";
+import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
 import { fileURLToPath } from "node:url";
@@ -53,4 +55,114 @@ export async function launchChromium() {
       "--disable-sync",
     ],
   });
+}
+
+// --- fixtures and the page --------------------------------------------------------
+
+/**
+ * Builds a tree under a fresh temporary folder. `shape` maps names to a
+ * sub-tree (an object, whose own `days` sets its modification time), file
+ * text (a string), or { text, days } for a file last modified `days` ago.
+ * Returns the folder and a remover.
+ */
+export async function makeTree(shape) {
+  const root = await mkdtemp(path.join(os.tmpdir(), "quarn-e2e-"));
+  await fill(root, shape);
+  return { root, remove: () => rm(root, { recursive: true, force: true }) };
+}
+
+async function fill(folder, shape) {
+  const stamps = [];
+  for (const [name, value] of Object.entries(shape)) {
+    if (name === "days") continue;
+    const at = path.join(folder, name);
+    if (typeof value === "string") await writeFile(at, value);
+    else if ("text" in value) {
+      await writeFile(at, value.text);
+      const when = new Date(Date.now() - value.days * 86_400_000);
+      await utimes(at, when, when);
+    } else {
+      await mkdir(at);
+      await fill(at, value);
+      if (value.days !== undefined) stamps.push([at, value.days]);
+    }
+  }
+  for (const [at, days] of stamps) {
+    const when = new Date(Date.now() - days * 86_400_000);
+    await utimes(at, when, when);
+  }
+}
+
+/** A new page on the dev host, started, with `storage` seeded ("quarn." + key → value). */
+export async function openQuarn(
+  browser,
+  host,
+  { storage = {}, viewport = { width: 1280, height: 800 }, colorScheme, plainReplies = false } = {},
+) {
+  const page = await browser.newPage({ viewport, colorScheme });
+  if (plainReplies) await askForPlainReplies(page);
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.goto(host.url);
+  await started(page);
+  if (Object.keys(storage).length > 0) {
+    await page.evaluate((items) => {
+      for (const [key, value] of Object.entries(items)) localStorage.setItem("quarn." + key, JSON.stringify(value));
+    }, storage);
+    await page.reload();
+    await started(page);
+  }
+  return page;
+}
+
+/**
+ * Has Chromium ask for uncompressed replies. The dev host's HTTP library
+ * compresses a reply with Brotli whenever the browser accepts it, which
+ * takes about a minute for the 18 MB listing of 100000 entries in the test
+ * build; the product's own host never compresses.
+ */
+export async function askForPlainReplies(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setExtraHTTPHeaders", { headers: { "Accept-Encoding": "identity" } });
+}
+
+export async function started(page) {
+  await page.waitForFunction(() => document.documentElement.dataset.started === "1");
+  await settled(page);
+}
+
+/** Waits until no reload is running. */
+export function settled(page) {
+  return page.waitForFunction(() => !document.getElementById("status").textContent.includes("Loading…"));
+}
+
+/** The rows drawn: entry names, and "# Title" for date headings. */
+export function rowNames(page) {
+  return page.$$eval("#rows .row", (rows) =>
+    rows.map((r) => (r.classList.contains("grp") ? "# " + r.textContent : r.querySelector(".t").textContent)),
+  );
+}
+
+export function selectedNames(page) {
+  return page.$$eval("#rows .row.sel .t", (names) => names.map((n) => n.textContent));
+}
+
+/** The breadcrumb labels. */
+export function crumbLabels(page) {
+  return page.$$eval("#crumbs .crumb", (crumbs) => crumbs.map((c) => c.textContent));
+}
+
+export function row(page, name) {
+  return page.locator("#rows .row:not(.grp)", { has: page.locator(".t", { hasText: new RegExp(`^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`) }) });
+}
+
+/** Waits until the location's last crumb reads `label` and the reload finished. */
+export async function at(page, label) {
+  await page.waitForFunction((l) => [...document.querySelectorAll("#crumbs .crumb")].at(-1)?.textContent === l, label);
+  await settled(page);
+}
+
+export function storedSetting(page, key) {
+  return page.evaluate((k) => JSON.parse(localStorage.getItem("quarn." + k) ?? "null"), key);
 }

@@ -142,7 +142,8 @@ int run(int argc, char** argv, std::span<const Command> table) {
       dispatcher.dispatch_request(body, [answer](std::string text) { answer->set_value(std::move(text)); });
     });
     res.set_header("Cache-Control", "no-store");
-    res.set_content(reply.get(), "application/json");
+    // With a charset, the reply is never compressed: on loopback that only costs time.
+    res.set_content(reply.get(), "application/json; charset=utf-8");
   });
 
   server.Get(kFilePath, [](const httplib::Request& req, httplib::Response& res) {

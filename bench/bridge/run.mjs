@@ -1,0 +1,101 @@
+// Benchmark of the command bridge in the real WebKitGTK program: quarn-probe
+// (test build) under Xvfb, driven by WebKitWebDriver. Run by hand:
+//
+//   node bench/bridge/run.mjs            (QUARN_BUILD_DIR defaults to build-test/; RUNS to 5)
+//
+// It measures, with medians over the runs:
+//   - 1000 small sequential calls: a worker command (probe_sleep {ms: 0}) and
+//     a refusal answered on the main thread (an unknown command);
+//   - a 16 MB worker reply (probe_records, 100000 records): from the moment
+//     the command finished to the page holding the parsed array, and the
+//     whole call;
+//   - the longest time the GTK main loop was blocked meanwhile (quarn-probe's
+//     heartbeat beats every millisecond; its longest gap is reported), and
+//     the same gap with the program idle, for comparison. On a busy machine
+//     a gap may only mean the process was not scheduled, so the most CPU
+//     time the main thread spent between two beats is reported too: that is
+//     the loop's own work.
+// Goals: 1000 small calls <= 0.5 s; the big reply <= 0.8 s with <= 50 ms of
+// main-loop blocking.
+import { readFile } from "node:fs/promises";
+
+import { startQuarn } from "../../tests/app/harness.mjs";
+
+const RUNS = Number(process.env.RUNS ?? 5);
+
+const SMALL_CALLS = `return (async () => {
+  const call = arguments[0] === "worker"
+    ? () => window.__quarn.invoke("probe_sleep", { ms: 0 })
+    : () => window.__quarn.invoke("no_such_command", {}).catch((e) => e);
+  await window.__quarn.invoke("probe_heartbeat_reset", {});
+  const start = performance.now();
+  for (let i = 0; i < 1000; i++) await call();
+  const ms = performance.now() - start;
+  const beat = await window.__quarn.invoke("probe_heartbeat", {});
+  return { ms, blocked: beat.max_gap_ms, busy: beat.max_busy_ms };
+})();`;
+
+const BIG_REPLY = `return (async () => {
+  await window.__quarn.invoke("probe_heartbeat_reset", {});
+  const start = Date.now();
+  const records = await window.__quarn.invoke("probe_records", { count: 100000 });
+  const end = Date.now();
+  const beat = await window.__quarn.invoke("probe_heartbeat", {});
+  if (records.length !== 100000) throw new Error("short reply: " + records.length);
+  return { delivery: end - beat.records_end_ms, whole: end - start, blocked: beat.max_gap_ms, busy: beat.max_busy_ms };
+})();`;
+
+const IDLE = `return (async () => {
+  await window.__quarn.invoke("probe_heartbeat_reset", {});
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const beat = await window.__quarn.invoke("probe_heartbeat", {});
+  return { blocked: beat.max_gap_ms, busy: beat.max_busy_ms };
+})();`;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+const rows = [];
+function report(what, samples, key, goal) {
+  const values = samples.map((s) => s[key]);
+  const m = median(values);
+  rows.push({
+    measure: what,
+    "median ms": Math.round(m * 10) / 10,
+    "runs ms": values.map((v) => Math.round(v)).join(" "),
+    goal: goal === undefined ? "" : `<= ${goal}${m <= goal ? "" : "  MISSED"}`,
+  });
+}
+
+const quarn = await startQuarn({ name: "quarn-probe" });
+try {
+  const run = async (script, ...args) => {
+    const samples = [];
+    for (let i = 0; i < RUNS; i++) samples.push(await quarn.session.execute(script, ...args));
+    return samples;
+  };
+  await quarn.session.execute(SMALL_CALLS, "worker"); // warm-up: threads, caches, the JIT
+
+  const idle = await run(IDLE);
+  const worker = await run(SMALL_CALLS, "worker");
+  const refusal = await run(SMALL_CALLS, "main");
+  const big = await run(BIG_REPLY);
+
+  report("main loop blocked while idle (1 s)", idle, "blocked");
+  report("  its CPU time between two beats", idle, "busy");
+  report("1000 worker calls, sequential", worker, "ms", 500);
+  report("  main loop blocked meanwhile", worker, "blocked");
+  report("1000 refusals on the main thread, sequential", refusal, "ms", 500);
+  report("16 MB reply: command end -> parsed in the page", big, "delivery", 800);
+  report("16 MB reply: whole call", big, "whole");
+  report("16 MB reply: main loop blocked meanwhile", big, "blocked", 50);
+  report("  its CPU time between two beats", big, "busy");
+  const load = (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
+  console.log(`quarn-probe under Xvfb, ${RUNS} runs each; load average ${load}`);
+  console.table(rows);
+} finally {
+  await quarn.stop();
+}

@@ -1,0 +1,87 @@
+// The file list's speed on a folder of about 100000 entries, in Chromium
+// against the dev host and the real core:
+//   - one render pass (filter, sort by name with folders first, group, draw),
+//   - navigation to rows on screen (listing, JSON, render, paint),
+//   - the list_dir command alone through the same bridge.
+// Usage: node bench/page/render.mjs FOLDER [RUNS]   (see run.sh)
+import path from "node:path";
+import { askForPlainReplies, launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
+
+const folder = path.resolve(process.argv[2] ?? "");
+const runs = Number(process.argv[3] ?? 7);
+const program = process.env.QUARN_DEVHOST ?? "quarn-devhost";
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const host = await startDevhost({ program, env: { HOME: path.dirname(folder) } });
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await askForPlainReplies(page);
+  await page.goto(host.url);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await started(page);
+
+  // The command alone, through the bridge: listing, JSON, transfer, parse.
+  const alone = [];
+  for (let i = 0; i <= runs; i++) {
+    const ms = await page.evaluate(async (p) => {
+      const t0 = performance.now();
+      await window.__quarn.invoke("list_dir", { path: p, detect: true });
+      return performance.now() - t0;
+    }, folder);
+    if (i > 0) alone.push(ms);
+  }
+
+  // Navigation to rows on screen: Enter in the path entry until the rows of
+  // the new folder are painted. Home and the folder alternate so every
+  // navigation lists again.
+  const navigation = [];
+  for (let i = 0; i <= runs; i++) {
+    for (const target of [path.dirname(folder), folder]) {
+      const ms = await page.evaluate(async (p) => {
+        const input = document.getElementById("pathInput");
+        const status = document.getElementById("status");
+        input.value = p;
+        const t0 = performance.now();
+        input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+        await new Promise((done) => {
+          const check = () => (status.textContent.includes("Loading") ? requestAnimationFrame(check) : done());
+          requestAnimationFrame(check);
+        });
+        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        return performance.now() - t0;
+      }, target);
+      if (i > 0 && target === folder) navigation.push(ms);
+    }
+  }
+  const facts = await page.evaluate(() => ({
+    items: document.querySelector("#status span")?.textContent,
+    rows: document.querySelectorAll("#rows .row").length,
+    sorts: localStorage.getItem("quarn.sorts") ?? "default (name ascending)",
+    foldersFirst: document.getElementById("foldersFirst").checked,
+  }));
+
+  // One render pass: a filter input event runs exactly one, synchronously.
+  const render = [];
+  for (let i = 0; i <= runs; i++) {
+    const ms = await page.evaluate(() => {
+      const box = document.getElementById("filter");
+      const t0 = performance.now();
+      box.dispatchEvent(new Event("input"));
+      return performance.now() - t0;
+    });
+    if (i > 0) render.push(ms);
+  }
+
+  const f = (x) => x.toFixed(0);
+  console.log(`folder: ${folder} (${facts.items}, ${facts.rows} row elements, sort ${facts.sorts}, folders first ${facts.foldersFirst})`);
+  console.log(`dev host: ${program}; median of ${runs} runs`);
+  console.log(`  render pass:               ${f(median(render))} ms (goal <= 100 ms)   runs: ${render.map(f).join(" ")}`);
+  console.log(`  list_dir through bridge:   ${f(median(alone))} ms   runs: ${alone.map(f).join(" ")}`);
+  console.log(`  navigation to rows shown:  ${f(median(navigation))} ms (${(median(navigation) / median(alone)).toFixed(2)}x list_dir; goal <= 2x)   runs: ${navigation.map(f).join(" ")}`);
+} finally {
+  await browser.close();
+  await host.stop();
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The file list on a folder of about 100000 entries, in Chromium against the
+# release dev host: one render pass (goal <= 100 ms) and navigation to rows
+# on screen (goal <= 2x list_dir alone), with list_dir alone from the shell
+# beside it.
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+need_quarn_cmd
+BUILD_DIR=${QUARN_BUILD_DIR:-$ROOT/build}
+if [ ! -x "$BUILD_DIR/quarn-devhost" ]; then
+  echo "Build the release dev host first: cmake --build build --target quarn-devhost" >&2
+  exit 1
+fi
+make_tree wide
+dir=$BENCH_DATA/wide
+
+cmd_ms=$(median_ms "$QUARN_CMD" list_dir "{\"path\":\"$dir\",\"detect\":true}")
+echo "list_dir from the shell (quarn-cmd, detect on): ${cmd_ms} ms, median of $RUNS runs"
+QUARN_BUILD_DIR=$BUILD_DIR node "$ROOT/bench/page/render.mjs" "$dir" "$RUNS"

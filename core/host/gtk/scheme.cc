@@ -1,0 +1,273 @@
+// The quarn:// scheme handler. Every request is answered exactly once, on the
+// main thread: assets at once, bridge calls when their command answers (a
+// worker command answers later, from the main loop), local files when GIO has
+// opened them without blocking the loop.
+//
+//   GET  quarn://app/<asset path>        the embedded page, decompressed
+//   POST quarn://app/__quarn/invoke      {"cmd","args"} in, the reply envelope out
+//   GET  quarn://app/fs/<encoded path>   a local file's bytes (image previews)
+
+#include "core/host/gtk/scheme.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/app/assets.h"
+#include "core/commands/reply.h"
+#include "core/host/bridge_script.h"
+
+namespace quarn::host::gtk {
+namespace {
+
+constexpr std::string_view kOriginPrefix = "quarn://app/";
+constexpr std::string_view kFilePathPrefix = "/fs/";
+constexpr char kTextType[] = "text/plain; charset=utf-8";
+constexpr std::string_view kOkOpen = "{\"ok\":";
+constexpr std::string_view kOkClose = "}";
+
+// Previews only ever ask for pictures; anything else is plain bytes.
+constexpr std::pair<std::string_view, const char*> kFileTypes[] = {
+    {"png", "image/png"},   {"apng", "image/apng"},  {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},   {"webp", "image/webp"},  {"avif", "image/avif"},    {"bmp", "image/bmp"},
+    {"ico", "image/x-icon"}, {"svg", "image/svg+xml"}, {"tif", "image/tiff"},   {"tiff", "image/tiff"},
+};
+
+// Hands the bytes to WebKit without copying them again; GLib frees the text
+// once WebKit has read it.
+GBytes* bytes_of(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
+
+void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
+            const char* content_type) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type);
+  // Also as a header, or the page's fetch() would not see the type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", content_type);
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void finish_bytes(WebKitURISchemeRequest* request, int status, const char* content_type, std::string text) {
+  GBytes* bytes = bytes_of(std::move(text));
+  GInputStream* body = g_memory_input_stream_new_from_bytes(bytes);
+  finish(request, body, static_cast<gint64>(g_bytes_get_size(bytes)), status, content_type);
+  g_object_unref(body);
+  g_bytes_unref(bytes);
+}
+
+// The page's request body is JSON text that WebKit already holds in memory,
+// so reading it here does not wait on anything.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return std::string();
+  std::string text;
+  char chunk[16384];
+  GError* error = nullptr;
+  gssize read = 0;
+  while ((read = g_input_stream_read(body, chunk, sizeof chunk, nullptr, &error)) > 0) text.append(chunk, read);
+  g_object_unref(body);
+  if (error) {
+    g_error_free(error);
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The envelope is three pieces of one stream, so the reply's JSON text (16 MB
+// for a wide listing) goes to WebKit as it is, never copied on the main thread.
+void finish_reply(WebKitURISchemeRequest* request, Reply reply) {
+  GInputStream* body = g_memory_input_stream_new();
+  gint64 length = 0;
+  auto add = [&](GBytes* bytes) {
+    length += static_cast<gint64>(g_bytes_get_size(bytes));
+    g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(body), bytes);
+    g_bytes_unref(bytes);
+  };
+  if (reply.ok) {
+    add(g_bytes_new_static(kOkOpen.data(), kOkOpen.size()));
+    add(bytes_of(std::move(reply.text)));
+    add(g_bytes_new_static(kOkClose.data(), kOkClose.size()));
+  } else {
+    add(bytes_of(envelope(reply)));
+  }
+  finish(request, body, length, 200, "application/json");
+  g_object_unref(body);
+}
+
+// Holds a request until its one answer. Responders may run long after the
+// handler returned (worker commands), always on the main thread.
+using Pending = std::shared_ptr<WebKitURISchemeRequest*>;
+
+template <typename Answer>
+void answer_once(const Pending& pending, Answer answer) {
+  WebKitURISchemeRequest* request = std::exchange(*pending, nullptr);
+  if (!request) return;
+  answer(request);
+  g_object_unref(request);
+}
+
+void answer_invoke(WebKitURISchemeRequest* request, const Dispatcher& dispatcher) {
+  std::optional<std::string> body = read_body(request);
+  if (!body) {
+    finish_bytes(request, 400, kTextType, "The command request could not be read.");
+    return;
+  }
+  auto pending = std::make_shared<WebKitURISchemeRequest*>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+  const nlohmann::json call = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
+  const auto name = call.is_object() ? call.find("cmd") : call.end();
+  if (!call.is_object() || name == call.end() || !name->is_string()) {
+    // The dispatcher words the refusal of a malformed request.
+    dispatcher.dispatch_request(*body, [pending](std::string refusal) {
+      answer_once(pending, [&](WebKitURISchemeRequest* r) {
+        finish_bytes(r, 200, "application/json", std::move(refusal));
+      });
+    });
+    return;
+  }
+  const auto args = call.find("args");
+  dispatcher.dispatch(name->get<std::string>(), args == call.end() ? nlohmann::json::object() : *args,
+                      [pending](Reply reply) {
+                        answer_once(pending, [&](WebKitURISchemeRequest* r) { finish_reply(r, std::move(reply)); });
+                      });
+}
+
+void answer_asset(WebKitURISchemeRequest* request, std::string_view path) {
+  const app::Asset* asset = app::find_asset(path);
+  if (!asset) {
+    finish_bytes(request, 404, kTextType, "Not found: " + std::string(path));
+    return;
+  }
+  std::optional<std::string> bytes = app::decompress(*asset);
+  if (!bytes) {
+    finish_bytes(request, 500, kTextType, "The stored page file " + std::string(path) + " is damaged.");
+    return;
+  }
+  finish_bytes(request, 200, std::string(asset->content_type).c_str(), std::move(*bytes));
+}
+
+// --- local files ------------------------------------------------------------
+
+const char* file_type_for(std::string_view path) {
+  auto dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) {
+    return "application/octet-stream";
+  }
+  std::string ext(path.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const auto& [known, type] : kFileTypes) {
+    if (ext == known) return type;
+  }
+  return "application/octet-stream";
+}
+
+struct FileRequest {
+  WebKitURISchemeRequest* request;
+  GFile* file;
+  std::string path;
+  goffset size = 0;
+
+  ~FileRequest() {
+    g_object_unref(file);
+    g_object_unref(request);
+  }
+};
+
+void refuse_file(std::unique_ptr<FileRequest> pending, GError* error) {
+  int status = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? 403 : 404;
+  finish_bytes(pending->request, status, kTextType, error->message);
+  g_error_free(error);
+}
+
+void on_file_opened(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FileRequest> pending(static_cast<FileRequest*>(data));
+  GError* error = nullptr;
+  GFileInputStream* stream = g_file_read_finish(G_FILE(source), result, &error);
+  if (!stream) return refuse_file(std::move(pending), error);
+  // WebKit reads the stream asynchronously, so a large picture never holds
+  // up the main loop.
+  finish(pending->request, G_INPUT_STREAM(stream), pending->size, 200, file_type_for(pending->path));
+  g_object_unref(stream);
+}
+
+void on_file_info(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FileRequest> pending(static_cast<FileRequest*>(data));
+  GError* error = nullptr;
+  GFileInfo* info = g_file_query_info_finish(G_FILE(source), result, &error);
+  if (!info) return refuse_file(std::move(pending), error);
+  const bool regular = g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR;
+  pending->size = g_file_info_get_size(info);
+  g_object_unref(info);
+  // Opening a FIFO would wait for a writer forever; folders have no bytes.
+  if (!regular) {
+    finish_bytes(pending->request, 404, kTextType, "Not a regular file: " + pending->path);
+    return;
+  }
+  GFile* file = pending->file;
+  g_file_read_async(file, G_PRIORITY_DEFAULT, nullptr, on_file_opened, pending.release());
+}
+
+void answer_file(WebKitURISchemeRequest* request, std::string_view encoded) {
+  char* decoded = g_uri_unescape_string(std::string(encoded).c_str(), nullptr);
+  if (!decoded || decoded[0] != '/') {
+    finish_bytes(request, 404, kTextType, "Not an absolute path: " + std::string(encoded));
+    g_free(decoded);
+    return;
+  }
+  auto* pending = new FileRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_file_new_for_path(decoded),
+                                  decoded};
+  g_free(decoded);
+  g_file_query_info_async(pending->file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
+                          G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, nullptr, on_file_info, pending);
+}
+
+// --- routing ----------------------------------------------------------------
+
+void handle(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& dispatcher = *static_cast<const Dispatcher*>(data);
+  const char* method_text = webkit_uri_scheme_request_get_http_method(request);
+  const std::string_view method = method_text ? method_text : "GET";
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path_text = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = path_text ? path_text : "/";
+
+  if (!uri.starts_with(kOriginPrefix)) {
+    finish_bytes(request, 404, kTextType, "Not found: " + std::string(uri));
+  } else if (path == kInvokePath) {
+    if (method == "POST") {
+      answer_invoke(request, dispatcher);
+    } else {
+      finish_bytes(request, 405, kTextType, "The command bridge takes POST requests only.");
+    }
+  } else if (method != "GET") {
+    finish_bytes(request, 405, kTextType, "Only GET is served here.");
+  } else if (path.starts_with(kFilePathPrefix)) {
+    answer_file(request, path.substr(kFilePathPrefix.size()));
+  } else {
+    answer_asset(request, path);
+  }
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, const Dispatcher& dispatcher) {
+  webkit_web_context_register_uri_scheme(context, kScheme, handle, const_cast<Dispatcher*>(&dispatcher), nullptr);
+  // Secure, so the page counts as a secure context (clipboard writes need
+  // one); CORS-enabled, so the module script's crossorigin load is allowed.
+  // Never "local": that breaks module scripts.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+}  // namespace quarn::host::gtk

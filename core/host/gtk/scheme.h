@@ -1,0 +1,20 @@
+// The quarn:// scheme: the page's own origin. It serves the embedded assets,
+// local files for image previews, and the command bridge's endpoint.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "core/commands/dispatch.h"
+
+namespace quarn::host::gtk {
+
+inline constexpr char kScheme[] = "quarn";
+inline constexpr char kStartUrl[] = "quarn://app/index.html";
+// What a percent-encoded absolute path is appended to for a local file.
+inline constexpr char kFileUrlPrefix[] = "quarn://app/fs/";
+
+// Registers the scheme on `context` before any view exists. `dispatcher`
+// must live as long as the context.
+void register_app_scheme(WebKitWebContext* context, const Dispatcher& dispatcher);
+
+}  // namespace quarn::host::gtk

@@ -1,0 +1,54 @@
+// The web context, the user content and the settings behind the web view.
+
+#include "core/host/gtk/web_view.h"
+
+#include <string>
+
+#include "core/app/identity.h"
+#include "core/host/bridge_script.h"
+#include "core/host/gtk/scheme.h"
+
+namespace quarn::host::gtk {
+namespace {
+
+// The page's local storage lives here and survives restarts and updates.
+WebKitWebsiteDataManager* make_profile() {
+  gchar* folder = g_build_filename(g_get_user_data_dir(), std::string(app::kIdentifier).c_str(), nullptr);
+  WebKitWebsiteDataManager* profile = webkit_website_data_manager_new(
+      "base-data-directory", folder, "base-cache-directory", folder, nullptr);
+  g_free(folder);
+  return profile;
+}
+
+}  // namespace
+
+WebParts make_web_parts(const Dispatcher& dispatcher) {
+  WebKitWebsiteDataManager* profile = make_profile();
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(profile);
+  g_object_unref(profile);
+  register_app_scheme(context, dispatcher);
+
+  // `window.__quarn` exists before the page's first script runs.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string bridge = bridge_script(kFileUrlPrefix);
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+#ifdef QUARN_TEST_BUILD
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
+  return {context, content, settings};
+}
+
+WebKitWebView* make_web_view(const WebParts& parts, bool controlled_by_automation) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context, "user-content-manager",
+                                      parts.content, "settings", parts.settings, "is-controlled-by-automation",
+                                      static_cast<gboolean>(controlled_by_automation), nullptr));
+}
+
+}  // namespace quarn::host::gtk

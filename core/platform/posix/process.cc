@@ -1,0 +1,183 @@
+// POSIX: posix_spawnp with the child's streams arranged by file actions (the
+// null device for input, one close-on-exec pipe per captured stream, every
+// other descriptor closed), default signal handling in the child, the pipes
+// read until their end, then waitpid.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "core/platform/process.h"
+
+extern char** environ;
+
+namespace quarn::platform {
+namespace {
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  ~Fd() { close(); }
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// Close-on-exec, so a child that another thread starts at the same moment
+// never inherits our write end and holds the pipe open.
+Status make_pipe(Fd& read_end, Fd& write_end) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return last_error();
+  read_end.fd = fds[0];
+  write_end.fd = fds[1];
+  return success();
+}
+
+struct FileActions {
+  posix_spawn_file_actions_t actions;
+  FileActions() { posix_spawn_file_actions_init(&actions); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+struct Attributes {
+  posix_spawnattr_t attr;
+  Attributes() { posix_spawnattr_init(&attr); }
+  ~Attributes() { posix_spawnattr_destroy(&attr); }
+};
+
+// Our environment with the request's "NAME=value" pairs put over it.
+std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
+  auto name_of = [](std::string_view pair) { return pair.substr(0, pair.find('=')); };
+  std::vector<std::string> merged;
+  for (char** e = environ; e && *e; ++e) {
+    bool replaced = false;
+    for (const std::string& o : overrides) replaced = replaced || name_of(o) == name_of(*e);
+    if (!replaced) merged.emplace_back(*e);
+  }
+  merged.insert(merged.end(), overrides.begin(), overrides.end());
+  return merged;
+}
+
+// The null-terminated pointer array the system wants, after `first` if given.
+std::vector<char*> pointers(const std::string* first, const std::vector<std::string>& rest) {
+  std::vector<char*> out;
+  out.reserve(rest.size() + 2);
+  if (first) out.push_back(const_cast<char*>(first->c_str()));
+  for (const std::string& s : rest) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// Appends one read's worth; false at the end of the stream or on an error,
+// after which the stream is closed (the child then sees a broken pipe).
+bool read_some(Fd& from, std::string& into) {
+  char buf[65536];
+  ssize_t n;
+  do {
+    n = ::read(from.fd, buf, sizeof buf);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    into.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  from.close();
+  return false;
+}
+
+// Reads both streams as data arrives, so a child that fills one pipe while
+// we would be waiting on the other never stalls.
+void drain(Fd& out, std::string& out_text, Fd& err, std::string& err_text) {
+  while (out.fd >= 0 || err.fd >= 0) {
+    if (out.fd < 0) {
+      read_some(err, err_text);
+      continue;
+    }
+    if (err.fd < 0) {
+      read_some(out, out_text);
+      continue;
+    }
+    pollfd fds[2] = {{out.fd, POLLIN, 0}, {err.fd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      out.close();
+      err.close();
+      return;
+    }
+    if (fds[0].revents) read_some(out, out_text);
+    if (fds[1].revents) read_some(err, err_text);
+  }
+}
+
+Result<int> wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return last_error();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+Result<SpawnResult> run_program(const RunRequest& request) {
+  Fd out_read, out_write, err_read, err_write;
+  if (Status s = make_pipe(out_read, out_write); !s) return s.error();
+  if (request.capture_stderr) {
+    if (Status s = make_pipe(err_read, err_write); !s) return s.error();
+  }
+
+  FileActions files;
+  posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&files.actions, out_write.fd, 1);
+  if (request.capture_stderr) {
+    posix_spawn_file_actions_adddup2(&files.actions, err_write.fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  if (!request.working_folder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&files.actions, request.working_folder.c_str());
+  }
+  // Descriptors other threads opened without close-on-exec stay ours.
+  posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
+
+  // A host may ignore SIGPIPE or block signals; the child starts clean.
+  Attributes attributes;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes.attr, &none);
+  posix_spawnattr_setsigdefault(&attributes.attr, &all);
+  posix_spawnattr_setflags(&attributes.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv = pointers(&request.program, request.args);
+  std::vector<std::string> env_text;
+  char** envp = environ;
+  std::vector<char*> env_pointers;
+  if (!request.env.empty()) {
+    env_text = merged_environment(request.env);
+    env_pointers = pointers(nullptr, env_text);
+    envp = env_pointers.data();
+  }
+
+  pid_t pid = 0;
+  int failed = posix_spawnp(&pid, request.program.c_str(), &files.actions, &attributes.attr, argv.data(), envp);
+  if (failed != 0) return OsError{failed};
+  out_write.close();
+  err_write.close();
+
+  SpawnResult result;
+  drain(out_read, result.out, err_read, result.err);
+  auto code = wait_for(pid);
+  if (!code) return code.error();
+  result.exit_code = *code;
+  return result;
+}
+
+}  // namespace quarn::platform

@@ -1,0 +1,46 @@
+// POSIX: open with O_NONBLOCK so that a FIFO or device cannot stall the
+// caller, check what was opened with fstat, then one read(2).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/platform/read_once.h"
+
+namespace quarn::platform {
+namespace {
+
+struct Closer {
+  int fd;
+  ~Closer() { close(fd); }
+};
+
+}  // namespace
+
+Result<FileStart> read_once(const std::string& path, std::size_t limit) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  Closer closer{fd};
+
+  struct stat st;
+  if (fstat(fd, &st) != 0) return last_error();
+  FileStart start;
+  // A folder goes on to the read, which fails with the system's "Is a
+  // directory"; everything else that is not a regular file stays unread.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    start.special = true;
+    return start;
+  }
+
+  start.bytes.assign(limit, '\0');
+  ssize_t n;
+  do {
+    n = ::read(fd, start.bytes.data(), limit);
+  } while (n < 0 && errno == EINTR);  // interrupted before any byte: still the one request
+  if (n < 0) return last_error();
+  start.bytes.resize(static_cast<std::size_t>(n));
+  return start;
+}
+
+}  // namespace quarn::platform

@@ -1,0 +1,153 @@
+// project_info: the five git questions per folder, how their answers become
+// fields, the record's JSON text, and one thread per requested folder.
+#include "core/projects/git_probe.h"
+
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <system_error>
+#include <thread>
+
+#include "core/fs/entry.h"
+#include "core/platform/dir.h"
+#include "core/platform/process.h"
+#include "core/projects/detector.h"
+#include "core/text/text.h"
+#include "core/text/trim.h"
+
+namespace quarn::projects {
+namespace {
+
+// git's trimmed standard output, or nothing when it cannot be started or
+// exits with a code other than 0. The "-c" pair lets git read repositories
+// owned by another user; "-C" runs it in the folder without moving this
+// process.
+std::optional<std::string> git_query(const std::string& folder, std::initializer_list<const char*> question) {
+  platform::RunRequest request{"git", {"-c", "safe.directory=*", "-C", folder}};
+  request.args.insert(request.args.end(), question.begin(), question.end());
+  auto run = platform::run_program(request);
+  if (!run || run->exit_code != 0) return std::nullopt;
+  std::string decoded = text::lossy_utf8(run->out);
+  return std::string(text::trim(decoded));
+}
+
+std::optional<std::string> non_empty(std::optional<std::string> answer) {
+  if (answer && answer->empty()) return std::nullopt;
+  return answer;
+}
+
+// One porcelain line per changed path; the answer is already trimmed.
+std::uint32_t count_lines(const std::optional<std::string>& answer) {
+  if (!answer || answer->empty()) return 0;
+  std::uint32_t lines = 1;
+  for (char c : *answer) lines += c == '\n';
+  return lines;
+}
+
+// A decimal number with an optional sign, fraction and exponent.
+std::optional<double> parse_number(const std::optional<std::string>& answer) {
+  if (!answer) return std::nullopt;
+  std::string_view s = *answer;
+  if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  double value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// An unsigned 32-bit decimal count, an optional leading "+" allowed.
+std::uint32_t parse_count(const std::optional<std::string>& answer) {
+  if (!answer) return 0;
+  std::string_view s = *answer;
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 0;
+  return value;
+}
+
+void append_string(std::string& out, std::string_view utf8) {
+  out.push_back('"');
+  text::append_json_escaped(out, utf8);
+  out.push_back('"');
+}
+
+void append_optional(std::string& out, const std::optional<std::string>& value) {
+  if (value) {
+    append_string(out, *value);
+  } else {
+    out.append("null");
+  }
+}
+
+}  // namespace
+
+ProjectInfo probe_folder(const std::string& folder) {
+  ProjectInfo info;
+  info.path = folder;
+  info.kind = detect_project(folder);
+  info.git = platform::metadata(platform::join(folder, ".git"), /*follow=*/true).ok();
+  if (!info.git) return info;  // a folder inside someone else's repository stays out of it
+  info.branch = non_empty(git_query(folder, {"branch", "--show-current"}));
+  info.dirty = count_lines(git_query(folder, {"status", "--porcelain"}));
+  info.last_commit = parse_number(git_query(folder, {"log", "-1", "--format=%ct"}));
+  info.remote = non_empty(git_query(folder, {"remote", "get-url", "origin"}));
+  info.ahead = parse_count(git_query(folder, {"rev-list", "--count", "@{u}..HEAD"}));
+  return info;
+}
+
+void append_json(std::string& out, const ProjectInfo& info) {
+  out.append("{\"path\":");
+  append_string(out, info.path);
+  out.append(",\"kind\":");
+  append_optional(out, info.kind);
+  out.append(info.git ? ",\"git\":true,\"branch\":" : ",\"git\":false,\"branch\":");
+  append_optional(out, info.branch);
+  out.append(",\"dirty\":");
+  out.append(std::to_string(info.dirty));
+  out.append(",\"last_commit\":");
+  if (info.last_commit) {
+    fs::append_json_float(out, *info.last_commit);
+  } else {
+    out.append("null");
+  }
+  out.append(",\"remote\":");
+  append_optional(out, info.remote);
+  out.append(",\"ahead\":");
+  out.append(std::to_string(info.ahead));
+  out.push_back('}');
+}
+
+Reply project_info(const std::vector<std::string>& paths) {
+  // Every folder gets its own thread at once; each writes only its own slot.
+  std::vector<std::optional<ProjectInfo>> records(paths.size());
+  std::vector<std::thread> threads;
+  threads.reserve(paths.size());
+  bool all_started = true;
+  for (size_t i = 0; i < paths.size() && all_started; ++i) {
+    try {
+      threads.emplace_back([&records, &paths, i] {
+        try {
+          records[i] = probe_folder(paths[i]);
+        } catch (...) {
+          // A probe that ends abnormally leaves its slot empty.
+        }
+      });
+    } catch (const std::system_error&) {
+      all_started = false;  // the system is out of threads: the whole reply is empty
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  if (!all_started) return Reply::value("[]");
+
+  std::string out = "[";
+  for (const auto& record : records) {
+    if (!record) continue;
+    if (out.size() > 1) out.push_back(',');
+    append_json(out, *record);
+  }
+  out.push_back(']');
+  return Reply::value(std::move(out));
+}
+
+}  // namespace quarn::projects

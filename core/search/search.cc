@@ -1,0 +1,147 @@
+// search: the walk, the budget check before each folder, and the reply with
+// each surviving hit's size and time read once the walk is over.
+#include "core/search/search.h"
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "core/fs/entry.h"
+#include "core/platform/dir.h"
+#include "core/platform/folder_scan.h"
+#include "core/search/hit_buffer.h"
+#include "core/search/query.h"
+#include "core/text/text.h"
+
+namespace quarn::search {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kBudget = std::chrono::milliseconds(4000);
+
+// Folders with exactly these names are never entered (they still count and
+// can be hits themselves): tool output, dependencies, system folders.
+bool is_skipped(std::string_view name) {
+  static const TextSet kSkip = {"node_modules", ".git", "target", "$RECYCLE.BIN", "System Volume Information", "bin",
+                                "obj",          ".next", "dist",  "__pycache__",  ".venv",                    "venv"};
+  return kSkip.contains(name);
+}
+
+bool is_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Full Unicode lower-casing of stored name bytes into a buffer the walk
+// reuses; most names are ASCII and need neither decoding nor ICU.
+void lower_into(std::string_view raw, std::string& out) {
+  if (!is_ascii(raw)) {
+    out = text::lower(text::lossy_utf8(raw));
+    return;
+  }
+  out.assign(raw);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+}
+
+// The lower-cased text after the last "." (none when the only "." leads).
+void extension_into(std::string_view raw, std::string& out) {
+  const std::size_t dot = raw.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    out.clear();
+  } else {
+    lower_into(raw.substr(dot + 1), out);
+  }
+}
+
+struct Walk {
+  std::uint64_t scanned = 0;
+  bool truncated = false;
+};
+
+// Depth first: the most recently found folder is read next. Links are never
+// directories here, so they are never followed and cycles cannot trap us.
+Walk walk(const std::string& root, const Query& query, HitBuffer& best, const OutOfTime& out_of_time) {
+  Walk done;
+  std::vector<std::string> folders{root};
+  std::string folder, lowered, extension;
+  auto visit = [&](std::string_view name, platform::FileType type) {
+    ++done.scanned;
+    const bool is_dir = type == platform::FileType::directory;
+    if (is_dir && !is_skipped(name)) folders.push_back(platform::join(folder, name));
+
+    if (query.ext_clause) {
+      if (is_dir) return;
+      extension_into(name, extension);
+      if (!query.extensions.contains(extension)) return;
+    }
+    std::int32_t score = 0;
+    if (!query.needle.empty()) {
+      lower_into(name, lowered);
+      auto scored = score_name(lowered, query.needle);
+      if (!scored) return;
+      score = *scored;
+    }
+    if (!best.wants(score)) return;
+    best.add(Hit{score, is_dir, platform::join(folder, name), text::lossy_utf8(name)});
+  };
+  while (!folders.empty()) {
+    folder = std::move(folders.back());
+    folders.pop_back();
+    if (out_of_time()) {
+      done.truncated = true;
+      break;
+    }
+    platform::scan_folder(folder, visit);  // a folder that cannot be read is skipped
+  }
+  return done;
+}
+
+// Only the hits that survive need their size and time, so only they are
+// asked about, once, after the walk (links describe themselves).
+fs::Entry entry_of(const Hit& hit) {
+  fs::Entry entry;
+  entry.name = hit.name;
+  entry.path = text::lossy_utf8(hit.path);
+  entry.is_dir = hit.is_dir;
+  if (auto meta = platform::metadata(hit.path, /*follow=*/false)) {
+    entry.size = hit.is_dir ? 0 : meta->size;
+    entry.modified = fs::record_time(meta->modified);
+  }
+  entry.ext = fs::extension_of(hit.name);
+  return entry;
+}
+
+}  // namespace
+
+Reply search(const std::string& root, const std::string& query, std::uint64_t limit) {
+  const auto start = Clock::now();
+  return search(root, query, limit, [start] { return Clock::now() - start > kBudget; });
+}
+
+Reply search(const std::string& root, const std::string& query, std::uint64_t limit, const OutOfTime& out_of_time) {
+  const auto start = Clock::now();
+  const Query prepared = prepare_query(query);
+  HitBuffer best(limit);
+  const Walk done = walk(root, prepared, best, out_of_time);
+
+  std::string out = "{\"hits\":[";
+  bool first = true;
+  for (const Hit& hit : best.take()) {
+    if (!first) out.push_back(',');
+    first = false;
+    fs::append_json(out, entry_of(hit));
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  out.append("],\"scanned\":");
+  out.append(std::to_string(done.scanned));
+  out.append(",\"ms\":");
+  out.append(std::to_string(ms));
+  out.append(done.truncated ? ",\"truncated\":true}" : ",\"truncated\":false}");
+  return Reply::value(std::move(out));
+}
+
+}  // namespace quarn::search

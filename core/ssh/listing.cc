@@ -1,0 +1,104 @@
+// The remote listing contract: one line of POSIX shell text run by the
+// remote shell, and the tab-separated lines it prints turned into Entry
+// records.
+#include <charconv>
+#include <cmath>
+
+#include "core/ssh/ssh.h"
+#include "core/text/text.h"
+#include "core/text/trim.h"
+
+namespace quarn::ssh {
+namespace {
+
+// Prints the folder, then one line per entry: type (d or f), tab, size and
+// modification time of the entry itself (GNU stat, else BSD stat), tab,
+// name. Dot-names come first; a pattern that matched nothing is dropped by
+// the existence tests, while a dangling link stays.
+constexpr std::string_view kListingScript =
+    R"script(; pwd; for f in .[!.]* ..?* *; do [ -e "$f" ] || [ -L "$f" ] || continue; if [ -d "$f" ]; then t=d; else t=f; fi; s=$(stat -c '%s %Y' -- "$f" 2>/dev/null || stat -f '%z %m' -- "$f"); printf '%s\t%s\t%s\n' "$t" "$s" "$f"; done)script";
+
+std::uint64_t parse_size(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+// A time that is not a finite number has no JSON form: it counts as absent.
+double parse_time(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+fs::Entry entry_of(std::string_view cwd, std::string_view type, std::string_view stat, std::string_view name) {
+  fs::Entry e;
+  e.name = std::string(name);
+  e.path = std::string(cwd);
+  if (cwd.empty() || cwd.back() != '/') e.path.push_back('/');
+  e.path += name;
+  e.is_dir = type == "d";
+  size_t space = stat.find(' ');
+  std::string_view size = stat.substr(0, space);
+  std::string_view time;
+  if (space != std::string_view::npos) {
+    time = stat.substr(space + 1);
+    time = time.substr(0, time.find(' '));
+  }
+  e.size = e.is_dir ? 0 : parse_size(size);
+  e.modified = parse_time(time);
+  e.ext = e.is_dir ? std::string() : fs::extension_of(name);
+  e.hidden = !name.empty() && name.front() == '.';
+  return e;
+}
+
+}  // namespace
+
+std::string listing_command(const std::string& path) {
+  // Only the exact texts "" and "~" mean home: "~/x" is quoted like any
+  // other path, so the remote shell never expands it.
+  std::string change = path.empty() || path == "~" ? "cd" : "cd " + shell_quote(path) + " || exit 3";
+  return change + std::string(kListingScript);
+}
+
+RemoteListing parse_listing(std::string_view output) {
+  std::string decoded = text::lossy_utf8(output);
+  std::string_view rest = decoded;
+  RemoteListing listing;
+  bool first = true;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      listing.cwd = std::string(text::trim(line));
+      first = false;
+      continue;
+    }
+    size_t tab1 = line.find('\t');
+    if (tab1 == std::string_view::npos) continue;
+    size_t tab2 = line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos) continue;
+    listing.entries.push_back(entry_of(listing.cwd, line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1),
+                                       line.substr(tab2 + 1)));
+  }
+  if (first) listing.cwd = "/";
+  return listing;
+}
+
+std::string listing_json(const RemoteListing& listing) {
+  std::string out = "{\"cwd\":" + json_quote(listing.cwd) + ",\"entries\":[";
+  for (size_t i = 0; i < listing.entries.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    fs::append_json(out, listing.entries[i]);
+  }
+  out += "]}";
+  return out;
+}
+
+}  // namespace quarn::ssh

@@ -1,0 +1,101 @@
+// ssh_hosts: the aliases on the Host lines of the user's SSH client
+// configuration. Nothing else in the file is interpreted; the ssh program
+// reads it again itself when it connects.
+#include <cstdlib>
+#include <fstream>
+
+#include "core/platform/dir.h"
+#include "core/platform/profile.h"
+#include "core/ssh/ssh.h"
+#include "core/text/text.h"
+#include "core/text/trim.h"
+
+namespace quarn::ssh {
+namespace {
+
+size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  return 2;
+}
+
+// The words of valid UTF-8 text split at runs of Unicode white space. A
+// character is white space when trimming takes all of it away.
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t begin = std::string_view::npos;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = sequence_length(static_cast<unsigned char>(text[i]));
+    bool space = text::trim(text.substr(i, length)).empty();
+    if (space && begin != std::string_view::npos) {
+      out.push_back(text.substr(begin, i - begin));
+      begin = std::string_view::npos;
+    } else if (!space && begin == std::string_view::npos) {
+      begin = i;
+    }
+    i += length;
+  }
+  if (begin != std::string_view::npos) out.push_back(text.substr(begin));
+  return out;
+}
+
+bool ascii_lower_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) content.append(buf, static_cast<size_t>(in.gcount()));
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+}  // namespace
+
+std::vector<std::string> config_hosts(std::string_view content) {
+  std::vector<std::string> hosts;
+  if (!text::is_utf8(content)) return hosts;
+  while (!content.empty()) {
+    size_t end = content.find('\n');
+    std::string_view line = content.substr(0, end);
+    content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
+    // A carriage return before the line feed is white space, so trimming
+    // takes it with the rest.
+    line = text::trim(line);
+    if (line.size() < 6 || !ascii_lower_equal(line.substr(0, 5), "host ")) continue;
+    for (std::string_view word : words(line.substr(5))) {
+      if (word.find_first_of("*?") == std::string_view::npos) hosts.emplace_back(word);
+    }
+  }
+  return hosts;
+}
+
+Reply ssh_hosts() {
+  std::vector<std::string> hosts;
+  // An empty or undecodable profile folder names no folder.
+  const char* home = std::getenv(platform::kProfileVariable);
+  if (home && *home && text::is_utf8(home)) {
+    auto content = read_all(platform::join(platform::join(home, ".ssh"), "config"));
+    if (content) hosts = config_hosts(*content);
+  }
+  std::string out = "[";
+  for (const std::string& host : hosts) {
+    if (out.size() > 1) out.push_back(',');
+    out += json_quote(host);
+  }
+  out.push_back(']');
+  return Reply::value(std::move(out));
+}
+
+}  // namespace quarn::ssh

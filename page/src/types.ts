@@ -1,0 +1,71 @@
+// The records the page receives from the core and the shapes of its own
+// state: locations, tabs, sort keys and display rows.
+
+export interface Entry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  size: number;
+  modified: number;
+  created: number;
+  ext: string;
+  hidden: boolean;
+  project: string | null;
+}
+
+export interface Place {
+  name: string;
+  path: string;
+  kind: string;
+}
+
+export interface Opener {
+  id: string;
+  label: string;
+}
+
+export interface ProjectInfo {
+  path: string;
+  kind: string | null;
+  git: boolean;
+  branch: string | null;
+  dirty: number | null;
+  last_commit: number | null;
+  remote: string | null;
+  ahead: number | null;
+}
+
+export type Location =
+  | { kind: "local"; path: string }
+  | { kind: "ssh"; host: string; path: string }
+  | { kind: "workspace"; name: string };
+
+export type View = "files" | "projects";
+
+export interface Tab {
+  loc: Location;
+  back: Location[];
+  fwd: Location[];
+  sel: Set<string>;
+  anchor: number;
+  cursor: number | null;
+  view: View;
+}
+
+export type SortField = "name" | "modified" | "size" | "type" | "project";
+
+export interface SortKey {
+  key: SortField;
+  dir: 1 | -1;
+}
+
+export type DisplayRow = { entry: Entry } | { group: string };
+
+export interface PageClipboard {
+  paths: string[];
+  cut: boolean;
+}
+
+export function isEntryRow(row: DisplayRow | undefined): row is { entry: Entry } {
+  return row !== undefined && "entry" in row;
+}

@@ -1,0 +1,30 @@
+// The column header: one button per column; a click sorts by it, Shift+click
+// adds it as a further sort key.
+
+import { escapeHtml } from "../escape";
+import { save, state } from "../state";
+import { clickHeader, headerLabel } from "../sortkeys";
+import type { SortField } from "../types";
+import { el } from "./dom";
+import { renderPass } from "./render";
+
+const COLUMNS: SortField[] = ["name", "project", "modified", "type", "size"];
+
+export function drawHeader(): void {
+  const sorts = state.settings.sorts;
+  el("thead").innerHTML = COLUMNS.map(
+    (key) =>
+      `<button data-key="${key}" class="h-${key}${sorts[0].key === key ? " s" : ""}" ` +
+      `title="Click to sort, Shift+click to add a sort key">${escapeHtml(headerLabel(sorts, key))}</button>`,
+  ).join("");
+}
+
+export function attachHeader(): void {
+  el("thead").addEventListener("click", (e) => {
+    const button = (e.target as Element).closest<HTMLElement>("[data-key]");
+    if (!button) return;
+    state.settings.sorts = clickHeader(state.settings.sorts, button.dataset.key as SortField, e.shiftKey);
+    save("sorts");
+    renderPass();
+  });
+}

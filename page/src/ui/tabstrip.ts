@@ -1,0 +1,47 @@
+// The tab strip: one tab per Tab, close buttons when there are several, and
+// the new-tab button.
+
+import { escapeHtml } from "../escape";
+import { icon } from "../icons";
+import { locationLabel } from "../location";
+import { activateTab, closeTab, openTab } from "../nav";
+import { state, tab } from "../state";
+import { el } from "./dom";
+
+export function drawTabs(): void {
+  const several = state.tabs.length > 1;
+  el("tabs").innerHTML =
+    state.tabs
+      .map((t, i) => {
+        const label = escapeHtml(locationLabel(t.loc, state.paths));
+        return (
+          `<div class="tab${i === state.active ? " on" : ""}" data-i="${i}" title="${label}">` +
+          icon(t.loc.kind === "ssh" ? "server" : "folder", 13) +
+          `<span class="tl">${label}</span>` +
+          (several ? `<button class="x" data-x="${i}" title="Close tab (Ctrl+W)">${icon("x", 12)}</button>` : "") +
+          "</div>"
+        );
+      })
+      .join("") + `<button id="addTab" class="add" title="New tab (Ctrl+T)">${icon("plus", 14)}</button>`;
+}
+
+export function attachTabstrip(): void {
+  const strip = el("tabs");
+  strip.addEventListener("click", (e) => {
+    const target = e.target as Element;
+    if (target.closest("#addTab")) return void openTab(tab().loc);
+    const close = target.closest<HTMLElement>("[data-x]");
+    if (close) return void closeTab(Number(close.dataset.x));
+    const t = target.closest<HTMLElement>(".tab");
+    if (t) void activateTab(Number(t.dataset.i));
+  });
+  // A middle press must not start the web view's auto-scroll.
+  strip.addEventListener("mousedown", (e) => {
+    if (e.button === 1) e.preventDefault();
+  });
+  strip.addEventListener("mouseup", (e) => {
+    if (e.button !== 1) return;
+    const t = (e.target as Element).closest<HTMLElement>(".tab");
+    if (t) void closeTab(Number(t.dataset.i));
+  });
+}

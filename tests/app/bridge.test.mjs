@@ -1,0 +1,62 @@
+// The command bridge in the real web view, with quarn-probe's test-only
+// commands: worker replies come back through the main loop, each request
+// gets its own answer exactly once, and a 16 MB reply arrives whole.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { startQuarn } from "./harness.mjs";
+
+describe("the bridge of the real program", { timeout: 180_000 }, () => {
+  let quarn;
+  before(async () => {
+    quarn = await startQuarn({ name: "quarn-probe" });
+  });
+  after(() => quarn?.stop());
+
+  test("worker commands answer after the handler returned", async () => {
+    const cases = [
+      { name: "probe_sleep", args: { ms: 30 }, expected: { ok: 30 } },
+      { name: "probe_sleep", args: {}, expected: { err: "command probe_sleep missing required key ms" } },
+      { name: "probe_panic", args: {}, expected: /^task \d+ panicked with message probe failure$/ },
+    ];
+    for (const { name, args, expected } of cases) {
+      const outcome = await quarn.session.invoke(name, args);
+      if (expected instanceof RegExp) assert.match(outcome.err, expected);
+      else assert.deepEqual(outcome, expected);
+    }
+  });
+
+  test("concurrent calls each get their own answer, in any order", async () => {
+    // Longer sleeps first, so the answers come back in the opposite order.
+    const answers = await quarn.session.execute(`
+      const waits = Array.from({ length: 24 }, (_, i) => (24 - i) * 10);
+      const order = [];
+      const calls = waits.map((ms) => window.__quarn.invoke("probe_sleep", { ms }).then((v) => (order.push(v), v)));
+      calls.push(window.__quarn.invoke("list_dirs", {}).catch((e) => e));
+      return Promise.all(calls).then((values) => ({ values, order }));`);
+    const waits = Array.from({ length: 24 }, (_, i) => (24 - i) * 10);
+    assert.deepEqual(answers.values, [...waits, "Command list_dirs not found"]);
+    assert.notDeepEqual(answers.order, waits, "the answers did not overtake each other");
+  });
+
+  test("a 16 MB reply arrives whole and in order", async () => {
+    const summary = await quarn.session.execute(`
+      return window.__quarn.invoke("probe_records", { count: 100000 }).then((records) => ({
+        count: records.length,
+        first: records[0],
+        last: records[records.length - 1].name,
+        keys: Object.keys(records[0]).join(","),
+      }));`);
+    assert.equal(summary.count, 100000);
+    assert.equal(summary.last, "file-99999.txt");
+    assert.equal(summary.keys, "name,path,is_dir,size,modified,created,ext,hidden,project");
+    assert.equal(summary.first.path, "/home/user/projects/wide/file-0.txt");
+  });
+
+  test("a reply for a page that was reloaded meanwhile does no harm", async () => {
+    await quarn.session.execute(`window.__quarn.invoke("probe_sleep", { ms: 400 }); location.reload();`);
+    // Ends after the orphaned call, so its reply has been delivered by then.
+    assert.deepEqual(await quarn.session.invoke("probe_sleep", { ms: 600 }), { ok: 600 });
+    assert.ok(await quarn.session.programPid(), "the program is still running");
+  });
+});

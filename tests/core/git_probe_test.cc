@@ -1,0 +1,259 @@
+// project_info on real repositories made with the git program: the record's
+// text, each working-copy state the page shows, folders inside a repository,
+// request order and repeats, and a system without git.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/commands/table.h"
+#include "core/platform/process.h"
+#include "core/projects/git_probe.h"
+#include "tests/support/fixtures.h"
+
+namespace quarn {
+namespace {
+
+using nlohmann::json;
+using quarn::testing::make_dirs;
+using quarn::testing::TempDir;
+using quarn::testing::write_file;
+
+// Sets a variable for one scope and puts the old value back, so nothing
+// leaks into the tests that run after in the same process.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+constexpr long kFirst = 1700000000;  // commit times, one per commit made below
+
+// Runs git in `dir` for the fixture: no user or system configuration, a
+// fixed identity and fixed commit times, so records are exact.
+std::string git(const std::string& dir, std::vector<std::string> args, long time = kFirst) {
+  platform::RunRequest request{"git", {"-C", dir, "-c", "user.name=Quarn Test", "-c", "user.email=test@quarn.invalid",
+                                       "-c", "init.defaultBranch=trunk", "-c", "commit.gpgsign=false"}};
+  request.args.insert(request.args.end(), args.begin(), args.end());
+  const std::string date = std::to_string(time) + " +0000";
+  request.env = {"GIT_CONFIG_GLOBAL=/dev/null", "GIT_CONFIG_NOSYSTEM=1", "GIT_AUTHOR_DATE=" + date,
+                 "GIT_COMMITTER_DATE=" + date};
+  request.capture_stderr = true;
+  auto run = platform::run_program(request);
+  if (!run) {
+    ADD_FAILURE() << "git could not start: " << run.error().message();
+    return {};
+  }
+  if (run->exit_code != 0) ADD_FAILURE() << "git " << args[0] << " failed: " << run->err;
+  return run->out;
+}
+
+void commit(const std::string& dir, const std::string& file, long time) {
+  write_file(dir + "/" + file, "content of " + file + " at " + std::to_string(time) + "\n");
+  git(dir, {"add", "--", file});
+  git(dir, {"commit", "-q", "-m", file}, time);
+}
+
+// A repository with one commit of `file` at kFirst.
+std::string repo(const std::string& dir, const std::string& file = "a.txt") {
+  make_dirs(dir);
+  git(dir, {"init", "-q"});
+  commit(dir, file, kFirst);
+  return dir;
+}
+
+std::string bare(const std::string& dir) {
+  make_dirs(dir);
+  git(dir, {"init", "-q", "--bare"});
+  return dir;
+}
+
+json probe(const std::vector<std::string>& paths) {
+  Reply reply = projects::project_info(paths);
+  EXPECT_TRUE(reply.ok) << reply.text;
+  return json::parse(reply.text);
+}
+
+json record(const std::string& path, std::optional<std::string> kind, bool git, json branch, int dirty,
+            json last_commit, json remote, int ahead) {
+  return json{{"path", path},   {"kind", kind ? json(*kind) : json(nullptr)},
+              {"git", git},     {"branch", branch},
+              {"dirty", dirty}, {"last_commit", last_commit},
+              {"remote", remote}, {"ahead", ahead}};
+}
+
+// The user's and the system's git configuration stay out of every probe.
+class GitProbe : public ::testing::Test {
+ protected:
+  ScopedEnv no_global_{"GIT_CONFIG_GLOBAL", "/dev/null"};
+  ScopedEnv no_system_{"GIT_CONFIG_NOSYSTEM", "1"};
+  TempDir tmp_;
+};
+
+TEST_F(GitProbe, WritesTheRecordWithItsKeysInOrder) {
+  std::string dir = repo(tmp_ / "app", "Cargo.toml");
+  std::string origin = bare(tmp_ / "origin.git");
+  git(dir, {"remote", "add", "origin", origin});
+  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+  Reply reply = projects::project_info({dir});
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.text, "[{\"path\":\"" + dir + "\",\"kind\":\"Rust\",\"git\":true,\"branch\":\"trunk\",\"dirty\":0," +
+                            "\"last_commit\":1700000000.0,\"remote\":\"" + origin + "\",\"ahead\":0}]");
+}
+
+struct StateCase {
+  const char* label;
+  // Makes the folder to probe under `root` and says what its record holds.
+  std::function<json(const std::string& root)> make;
+};
+
+class GitProbeStates : public GitProbe, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(GitProbeStates, ReportsTheWorkingCopyAsGitSeesIt) {
+  json expected = GetParam().make(tmp_.path());
+  json got = probe({expected["path"].get<std::string>()});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GitProbeStates,
+    ::testing::Values(
+        StateCase{"three modified and one untracked",
+                  [](const std::string& root) {
+                    std::string dir = repo(root + "/r");
+                    commit(dir, "b.txt", kFirst + 1);
+                    commit(dir, "c.txt", kFirst + 2);
+                    for (const char* f : {"a.txt", "b.txt", "c.txt"}) write_file(dir + "/" + f, "changed\n");
+                    write_file(dir + "/new.txt", "new\n");
+                    return record(dir, "Git", true, "trunk", 4, kFirst + 2.0, nullptr, 0);
+                  }},
+        StateCase{"detached head is no branch; the time is that of HEAD",
+                  [](const std::string& root) {
+                    std::string dir = repo(root + "/r");
+                    commit(dir, "b.txt", kFirst + 50);
+                    git(dir, {"checkout", "-q", "--detach", "HEAD~1"});
+                    return record(dir, "Git", true, nullptr, 0, kFirst + 0.0, nullptr, 0);
+                  }},
+        StateCase{"no commit yet: the unborn branch, untracked paths counted",
+                  [](const std::string& root) {
+                    std::string dir = root + "/r";
+                    make_dirs(dir);
+                    git(dir, {"init", "-q"});
+                    write_file(dir + "/package.json", "{}");
+                    write_file(dir + "/notes.txt", "x");
+                    return record(dir, "Node", true, "trunk", 2, nullptr, nullptr, 0);
+                  }},
+        StateCase{"two commits not pushed to origin",
+                  [](const std::string& root) {
+                    std::string dir = repo(root + "/r");
+                    std::string origin = bare(root + "/origin.git");
+                    git(dir, {"remote", "add", "origin", origin});
+                    git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                    commit(dir, "b.txt", kFirst + 1);
+                    commit(dir, "c.txt", kFirst + 2);
+                    return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 2);
+                  }},
+        StateCase{"a remote by another name is no origin, but still the upstream",
+                  [](const std::string& root) {
+                    std::string dir = repo(root + "/r");
+                    git(dir, {"remote", "add", "upstream", bare(root + "/up.git")});
+                    git(dir, {"push", "-q", "-u", "upstream", "trunk"});
+                    commit(dir, "b.txt", kFirst + 1);
+                    return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, nullptr, 1);
+                  }},
+        StateCase{"an origin without upstream counts nothing ahead",
+                  [](const std::string& root) {
+                    std::string dir = repo(root + "/r");
+                    git(dir, {"remote", "add", "origin", "https://example.invalid/r.git"});
+                    commit(dir, "b.txt", kFirst + 1);
+                    return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, "https://example.invalid/r.git", 0);
+                  }},
+        StateCase{"a linked worktree, whose .git is a file",
+                  [](const std::string& root) {
+                    std::string main = repo(root + "/main");
+                    std::string wt = root + "/wt";
+                    git(main, {"worktree", "add", "-q", "-b", "side", wt});
+                    write_file(wt + "/extra.txt", "x");
+                    return record(wt, "Git", true, "side", 1, kFirst + 0.0, nullptr, 0);
+                  }},
+        StateCase{"a folder inside a repository runs no git",
+                  [](const std::string& root) {
+                    std::string outer = repo(root + "/outer");
+                    write_file(outer + "/a.txt", "changed\n");
+                    write_file(outer + "/sub/go.mod", "module x\n");
+                    return record(outer + "/sub", "Go", false, nullptr, 0, nullptr, nullptr, 0);
+                  }},
+        StateCase{"a path that does not exist",
+                  [](const std::string& root) {
+                    return record(root + "/missing", std::nullopt, false, nullptr, 0, nullptr, nullptr, 0);
+                  }}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.label; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST_F(GitProbe, AnswersInRequestOrderAndRepeatsARepeatedPath) {
+  std::string a = repo(tmp_ / "a");
+  std::string b = tmp_ / "b";
+  make_dirs(b);
+  write_file(a + "/untracked", "x");
+  json got = probe({a, b, a});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0]["path"], a);
+  EXPECT_EQ(got[1]["path"], b);
+  EXPECT_EQ(got[1]["git"], false);
+  EXPECT_EQ(got[0]["dirty"], 1);
+  EXPECT_EQ(got[0], got[2]);
+}
+
+TEST_F(GitProbe, AnEmptyRequestGivesAnEmptyArray) {
+  Reply reply = projects::project_info({});
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.text, "[]");
+}
+
+TEST_F(GitProbe, WithoutGitEveryRepositoryReportsTheEmptyValues) {
+  std::string dir = repo(tmp_ / "r", "pom.xml");
+  git(dir, {"remote", "add", "origin", bare(tmp_ / "o.git")});
+  write_file(dir + "/untracked", "x");
+  std::string empty = tmp_ / "empty-bin";
+  make_dirs(empty);
+  ScopedEnv no_git("PATH", empty);
+  json got = probe({dir});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], record(dir, "Java", true, nullptr, 0, nullptr, nullptr, 0));
+}
+
+TEST_F(GitProbe, TheCommandTableRunsTheProbe) {
+  std::string dir = repo(tmp_ / "r");
+  const Command* command = find_command(command_table(), "project_info");
+  ASSERT_NE(command, nullptr);
+  Reply reply = command->run(json{{"paths", {dir}}});
+  ASSERT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(json::parse(reply.text)[0]["branch"], "trunk");
+}
+
+}  // namespace
+}  // namespace quarn

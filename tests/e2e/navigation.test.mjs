@@ -1,0 +1,273 @@
+// Start-up, navigation and history, breadcrumbs and the path entry, a failed
+// listing, and settings that survive a reload of the page: the real page
+// against the real dev host, on a fixture home folder.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, beforeEach, describe, test } from "node:test";
+import {
+  at, crumbLabels, launchChromium, makeTree, openQuarn, row, rowNames, settled, startDevhost, storedSetting,
+} from "./harness.mjs";
+
+let tree;
+let home;
+let host;
+let browser;
+let page;
+
+before(async () => {
+  tree = await makeTree({
+    home: {
+      Desktop: {},
+      Documents: {},
+      empty: {},
+      work: { alpha: { "inner.txt": "x" }, beta: {}, "file2.txt": "2", "file10.txt": "10", "notes.md": "n" },
+      '<b>bold<b> & "q"': "markup",
+    },
+  });
+  home = path.join(tree.root, "home");
+  host = await startDevhost({ env: { HOME: home } });
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+  await tree?.remove();
+});
+
+beforeEach(async () => {
+  await page?.close();
+  page = await openQuarn(browser, host);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await at(page, "home");
+});
+
+const backEnabled = () => page.evaluate(() => [!document.getElementById("back").disabled, !document.getElementById("fwd").disabled]);
+
+describe("start-up", () => {
+  test("shows the home folder, marks Home current and focuses the list", async () => {
+    assert.deepEqual(await rowNames(page), ["Desktop", "Documents", "empty", "work", '<b>bold<b> & "q"']);
+    assert.deepEqual(await crumbLabels(page), ["/", ...home.split("/").filter(Boolean)]);
+    assert.equal(await page.locator("#side .si.on .lb").textContent(), "Home");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "list");
+    assert.equal(await page.locator(".tab.on .tl").textContent(), "home");
+    assert.deepEqual(await backEnabled(), [false, false]);
+  });
+
+  test("names from the disk are shown as text, never as markup", async () => {
+    const cell = row(page, '<b>bold<b> & "q"').locator(".t");
+    assert.equal(await cell.textContent(), '<b>bold<b> & "q"');
+    assert.equal(await page.locator("#rows b").count(), 0);
+  });
+
+  const restored = [
+    ["a local folder", () => ({ kind: "local", path: path.join(home, "work") }), "work"],
+    ["never an SSH location", () => ({ kind: "ssh", host: "dev-box", path: "/srv" }), "home"],
+    ["not a workspace that is gone", () => ({ kind: "workspace", name: "Gone" }), "home"],
+  ];
+  for (const [label, lastLoc, shown] of restored) {
+    test(`restores the last location: ${label}`, async () => {
+      await page.evaluate((loc) => localStorage.setItem("quarn.lastLoc", JSON.stringify(loc)), lastLoc());
+      await page.reload();
+      await at(page, shown);
+    });
+  }
+
+  test("restores a workspace that still exists, in the projects view", async () => {
+    await page.evaluate((member) => {
+      localStorage.setItem("quarn.workspaces", JSON.stringify({ Tools: [member] }));
+      localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "workspace", name: "Tools" }));
+    }, path.join(home, "work"));
+    await page.reload();
+    await at(page, "Tools");
+    assert.deepEqual(await crumbLabels(page), ["Workspaces", "Tools"]);
+    assert.equal(await page.locator("#viewSeg button.on").textContent(), "Projects");
+    assert.equal(await page.locator("#list").isVisible(), false);
+  });
+
+  test("a failed start-up list shows its red notice and the page still works", async () => {
+    // The replies of openers and ssh_hosts are replaced on their way (one
+    // fails, one is empty, so only one notice can show); the rest is real.
+    const replies = { ssh_hosts: { err: "ssh_hosts broke for this test" }, openers: { ok: [] } };
+    await page.route("**/__quarn/invoke", (route) => {
+      const reply = replies[JSON.parse(route.request().postData()).cmd];
+      return reply ? route.fulfill({ contentType: "application/json", body: JSON.stringify(reply) }) : route.continue();
+    });
+    await page.reload();
+    await at(page, "home");
+    const toast = page.locator("#toast");
+    assert.equal(await toast.textContent(), "ssh_hosts broke for this test");
+    assert.equal(await toast.getAttribute("class"), "toast err");
+    assert.equal(await page.locator("#side .none", { hasText: "Hosts from ~/.ssh/config show here" }).count(), 1);
+    await row(page, "work").dblclick();
+    await at(page, "work");
+    await page.unroute("**/__quarn/invoke");
+  });
+});
+
+describe("navigation and history", () => {
+  test("a double-click opens a folder; Back, Forward and Up walk the history", async () => {
+    await row(page, "work").dblclick();
+    await at(page, "work");
+    assert.deepEqual(await rowNames(page), ["alpha", "beta", "file2.txt", "file10.txt", "notes.md"]);
+    assert.deepEqual(await storedSetting(page, "lastLoc"), { kind: "local", path: path.join(home, "work") });
+    await row(page, "alpha").dblclick();
+    await at(page, "alpha");
+    assert.deepEqual(await backEnabled(), [true, false]);
+
+    await page.click("#back");
+    await at(page, "work");
+    assert.deepEqual(await backEnabled(), [true, true]);
+    await page.keyboard.press("Alt+ArrowLeft");
+    await at(page, "home");
+    assert.deepEqual(await backEnabled(), [false, true]);
+    await page.click("#fwd");
+    await at(page, "work");
+    await page.keyboard.press("Alt+ArrowRight");
+    await at(page, "alpha");
+    assert.deepEqual(await backEnabled(), [true, false]);
+
+    await page.click("#up");
+    await at(page, "work");
+    await page.keyboard.press("Backspace");
+    await at(page, "home");
+    // Up is a navigation: it went onto the history.
+    await page.click("#back");
+    await at(page, "work");
+  });
+
+  test("going to the place already shown adds no history, keeps Forward, clears selection and filter", async () => {
+    await row(page, "work").dblclick();
+    await at(page, "work");
+    await page.click("#back");
+    await at(page, "home");
+    await row(page, "Desktop").click();
+    await page.fill("#filter", "e");
+    await page.locator("#crumbs .crumb.last").click();
+    await settled(page);
+    assert.equal(await page.inputValue("#filter"), "");
+    assert.equal(await page.locator("#rows .row.sel").count(), 0);
+    assert.deepEqual(await backEnabled(), [false, true]);
+    await page.click("#fwd");
+    await at(page, "work");
+  });
+
+  test("a click on the active sidebar item reloads and shows new files", async () => {
+    const { writeFile, rm } = await import("node:fs/promises");
+    await writeFile(path.join(home, "fresh.txt"), "new");
+    try {
+      await page.locator("#side .si.on").click();
+      await page.waitForFunction(() => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "fresh.txt"));
+      assert.deepEqual(await backEnabled(), [false, false]);
+    } finally {
+      await rm(path.join(home, "fresh.txt"));
+    }
+  });
+});
+
+describe("breadcrumbs and the path entry", () => {
+  test("a crumb leads to its folder", async () => {
+    await row(page, "work").dblclick();
+    await at(page, "work");
+    await row(page, "alpha").dblclick();
+    await at(page, "alpha");
+    await page.locator("#crumbs .crumb", { hasText: /^home$/ }).click();
+    await at(page, "home");
+    await page.locator("#crumbs .crumb", { hasText: /^\/$/ }).click();
+    await at(page, "/");
+  });
+
+  test("the path entry opens with the path selected; Escape closes it without moving", async () => {
+    await page.locator("#crumbs .fill").click();
+    const entry = page.locator("#pathInput");
+    assert.equal(await entry.isVisible(), true);
+    assert.equal(await page.locator("#crumbs").isVisible(), false);
+    assert.equal(await entry.inputValue(), home);
+    assert.deepEqual(await entry.evaluate((i) => [i.selectionStart, i.selectionEnd, document.activeElement === i]), [0, home.length, true]);
+    await page.keyboard.press("Escape");
+    assert.equal(await entry.isVisible(), false);
+    assert.equal(await page.locator("#crumbs").isVisible(), true);
+    assert.equal(await page.locator("#crumbs .crumb.last").textContent(), "home");
+  });
+
+  const typed = [
+    ["a quoted path", () => `"${path.join(home, "work")}"`, "work"],
+    ["~ and a folder", () => "~/work/alpha", "alpha"],
+    ["$HOME", () => "$HOME", "home"],
+    ["$HOME and a folder", () => "  $HOME/empty  ", "empty"],
+  ];
+  for (const [label, text, shown] of typed) {
+    test(`Ctrl+L and Enter navigate: ${label}`, async () => {
+      if (shown === "home") {
+        await row(page, "work").dblclick();
+        await at(page, "work");
+      }
+      await page.keyboard.press("Control+l");
+      await page.keyboard.type(text());
+      await page.keyboard.press("Enter");
+      await at(page, shown);
+      assert.equal(await page.locator("#pathInput").isVisible(), false);
+    });
+  }
+
+  test("an empty folder says so", async () => {
+    await row(page, "empty").dblclick();
+    await at(page, "empty");
+    assert.equal(await page.locator("#empty").textContent(), "This folder is empty.");
+    assert.equal(await page.locator("#empty").isVisible(), true);
+    assert.equal(await page.locator("#status").textContent(), "0 items");
+  });
+
+  test("a failed listing shows the core's text in a red notice, the empty list, and Back returns", async () => {
+    const missing = path.join(home, "no-such-folder");
+    await page.keyboard.press("Control+l");
+    await page.keyboard.type(missing);
+    await page.keyboard.press("Enter");
+    await at(page, "no-such-folder");
+    const toast = page.locator("#toast");
+    assert.equal(await toast.textContent(), `Can't open ${missing}: No such file or directory (os error 2)`);
+    assert.equal(await toast.getAttribute("class"), "toast err");
+    assert.equal(await page.locator("#empty").textContent(), "This folder is empty.");
+    await page.click("#back");
+    await at(page, "home");
+    assert.equal((await rowNames(page)).length, 5);
+  });
+});
+
+describe("settings", () => {
+  test("survive a reload of the page", async () => {
+    await page.check("#showHidden");
+    await page.uncheck("#foldersFirst");
+    await page.check("#groupDate");
+    await page.locator('#thead [data-key="modified"]').click();
+    await page.locator('#thead [data-key="name"]').click({ modifiers: ["Shift"] });
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.started === "1");
+    assert.deepEqual(
+      await page.evaluate(() => ["groupDate", "showHidden", "foldersFirst"].map((id) => document.getElementById(id).checked)),
+      [true, true, false],
+    );
+    assert.deepEqual(await page.$$eval("#thead button", (b) => b.map((x) => x.textContent)), [
+      "Name ↑2", "Project / Git", "Modified ↓1", "Type", "Size",
+    ]);
+    assert.deepEqual(await storedSetting(page, "sorts"), [{ key: "modified", dir: -1 }, { key: "name", dir: 1 }]);
+    assert.deepEqual(
+      await Promise.all(["hidden", "foldersFirst", "groupDate"].map((k) => storedSetting(page, k))),
+      [true, false, true],
+    );
+  });
+
+  test("unreadable stored values fall back to their defaults", async () => {
+    await page.evaluate(() => {
+      localStorage.setItem("quarn.sorts", "[{broken");
+      localStorage.setItem("quarn.foldersFirst", '"yes"');
+      localStorage.setItem("quarn.lastLoc", '{"kind":"moon"}');
+    });
+    await page.reload();
+    await at(page, "home");
+    assert.equal(await page.isChecked("#foldersFirst"), true);
+    assert.equal(await page.locator("#thead button.s").textContent(), "Name ↑");
+    assert.deepEqual(page.errors, []);
+  });
+});

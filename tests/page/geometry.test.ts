@@ -1,0 +1,57 @@
+import { describe, expect, it } from "vitest";
+import { menuPosition, nameSelection } from "../../page/src/placement";
+import { pageRows, rowWindow, scrollFor } from "../../page/src/virtual";
+
+describe("virtual rows", () => {
+  it.each([
+    // scrollTop, height, count, first, end
+    [0, 640, 100000, 0, 30],
+    [0, 0, 100000, 0, 35],
+    [3200, 640, 100000, 90, 130],
+    [3210, 640, 100000, 90, 131],
+    [0, 640, 5, 0, 5],
+    [31990 * 32, 640, 32000, 31980, 32000],
+  ])("%# offset %d, height %d, %d rows: %d to %d", (top, height, count, first, end) => {
+    expect(rowWindow(top, height, count)).toEqual({ first, end });
+  });
+
+  it.each([
+    // index, scrollTop, height, new scrollTop
+    [5, 320, 320, 160],
+    [10, 320, 320, null],
+    [19, 320, 320, null],
+    [20, 320, 320, 352],
+    [0, 0, 320, null],
+  ])("%# row %d at offset %d in %d px: %s", (index, top, height, out) => {
+    expect(scrollFor(index, top, height)).toBe(out);
+  });
+
+  it("a page is the number of whole rows in view", () => {
+    expect([pageRows(640), pageRows(650), pageRows(20)]).toEqual([20, 20, 0]);
+  });
+});
+
+describe("menu placement", () => {
+  it.each([
+    // x, y, menu w, h, window w, h, left, top
+    [100, 100, 240, 200, 1280, 800, 100, 100],
+    [1270, 790, 240, 200, 1280, 800, 1032, 592],
+    [1032, 592, 240, 200, 1280, 800, 1032, 592],
+    [1033, 100, 240, 200, 1280, 800, 1032, 100],
+    [50, 50, 240, 900, 1280, 800, 50, 0],
+  ])("%# at %d,%d: %d,%d", (x, y, w, h, ww, wh, left, top) => {
+    expect(menuPosition(x, y, w, h, ww, wh)).toEqual({ left, top });
+  });
+});
+
+describe("dialog preselection", () => {
+  it.each([
+    ["archive.tar.gz", [0, 11]],
+    [".gitignore", [0, 10]],
+    ["README", [0, 6]],
+    ["name.", [0, 4]],
+    ["", [0, 0]],
+  ])("%# %s", (text, range) => {
+    expect(nameSelection(text)).toEqual(range);
+  });
+});

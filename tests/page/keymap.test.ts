@@ -1,0 +1,87 @@
+import { describe, expect, it } from "vitest";
+import { decideKey } from "../../page/src/keymap";
+import type { KeySituation } from "../../page/src/keymap";
+
+// "Ctrl+Shift+Tab" → a key press; the situation defaults to a file list with
+// nothing selected and no field focused.
+function press(combo: string, situation: Partial<KeySituation> = {}) {
+  const parts = combo.split("+");
+  const key = parts.pop()!;
+  return decideKey(
+    { key, ctrl: parts.includes("Ctrl"), shift: parts.includes("Shift"), alt: parts.includes("Alt"), defaultPrevented: false },
+    { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false, ...situation },
+  );
+}
+
+const outcome = (combo: string, situation: Partial<KeySituation> = {}) => {
+  const d = press(combo, situation);
+  if (!d) return null;
+  const a = d.action as { name: string; text?: string; key?: string; shift?: boolean };
+  let name = a.name;
+  if (a.text !== undefined) name += `(${a.text})`;
+  if (a.key !== undefined) name += `(${a.shift ? "Shift+" : ""}${a.key})`;
+  return `${name}${d.suppress ? "" : " (default kept)"}`;
+};
+
+describe("key bindings", () => {
+  it.each<[string, Partial<KeySituation>, string | null]>([
+    ["Ctrl+k", {}, "palette()"],
+    ["Ctrl+K", { inTextField: true }, "palette()"],
+    ["Ctrl+p", {}, "palette()"],
+    ["Ctrl+Shift+P", {}, "palette(> )"],
+    ["Ctrl+k", { dialogOpen: true }, null],
+    ["Delete", { dialogOpen: true, selected: 2 }, null],
+    ["Ctrl+k", { paletteOpen: true }, "palette()"],
+    ["Ctrl+l", { paletteOpen: true }, null],
+    ["Ctrl+l", {}, "pathEntry"],
+    ["Ctrl+f", {}, "focusFilter"],
+    ["Ctrl+t", { inTextField: true }, "newTab"],
+    ["Ctrl+w", {}, "closeTab"],
+    ["Ctrl+Tab", {}, "nextTab"],
+    ["Ctrl+Shift+Tab", {}, "prevTab"],
+    ["F5", { inTextField: true }, "reload"],
+    ["Alt+ArrowLeft", {}, "back (default kept)"],
+    ["Alt+ArrowRight", {}, "forward (default kept)"],
+    ["Alt+ArrowUp", {}, "up (default kept)"],
+    ["Backspace", {}, "up"],
+    ["Backspace", { inTextField: true }, null],
+    ["ArrowDown", { inTextField: true }, null],
+    ["Ctrl+Shift+N", {}, "newFolder"],
+    ["Ctrl+Shift+C", { selected: 1 }, "copyPaths"],
+    ["Ctrl+Shift+C", {}, null],
+    ["Ctrl+a", {}, "selectAll"],
+    ["Ctrl+c", { selected: 1 }, "copy (default kept)"],
+    ["Ctrl+c", { selected: 1, ssh: true }, null],
+    ["Ctrl+x", { selected: 2 }, "cut (default kept)"],
+    ["Ctrl+v", {}, "paste"],
+    ["F2", {}, "rename"],
+    ["Delete", {}, "trash"],
+    ["Escape", {}, "clearSelection (default kept)"],
+    ["ArrowDown", {}, "move(ArrowDown)"],
+    ["Shift+End", {}, "move(Shift+End)"],
+    ["PageUp", { filesView: false }, null],
+    ["Ctrl+Enter", { selected: 1, oneFolder: true }, "openTab (default kept)"],
+    ["Ctrl+Shift+Enter", { selected: 1, oneFolder: true }, "openTab (default kept)"],
+    ["Ctrl+Enter", { selected: 1 }, "open (default kept)"],
+    ["Shift+Enter", { selected: 1, oneFolder: true }, "openPrimary (default kept)"],
+    ["Enter", { selected: 1 }, "open (default kept)"],
+    ["Enter", { selected: 2 }, null],
+    ["q", {}, "palette(q)"],
+    ["Q", {}, "palette(Q)"],
+    ["q", { inTextField: true }, null],
+    ["Alt+q", {}, null],
+    [" ", {}, null],
+    ["Tab", {}, null],
+  ])("%# %s %j: %s", (combo, situation, out) => {
+    expect(outcome(combo, situation)).toBe(out);
+  });
+
+  it("a key whose default an earlier handler suppressed is ignored", () => {
+    expect(
+      decideKey(
+        { key: "F5", ctrl: false, shift: false, alt: false, defaultPrevented: true },
+        { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false },
+      ),
+    ).toBeNull();
+  });
+});
