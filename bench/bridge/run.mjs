@@ -3,6 +3,12 @@
 //
 //   node bench/bridge/run.mjs            (QUARN_BUILD_DIR defaults to build-test/; RUNS to 5)
 //
+// quarn-probe exists only where automation is built in, the test build. Its
+// AddressSanitizer replaces malloc for all of WebKit's UI process as well and
+// makes every figure two to three times slower, so measure a test build made
+// without sanitizers when one is there; the script says when it measured a
+// sanitized one.
+//
 // It measures, with medians over the runs:
 //   - 1000 small sequential calls: a worker command (probe_sleep {ms: 0}) and
 //     a refusal answered on the main thread (an unknown command);
@@ -17,6 +23,12 @@
 //     the loop's own work.
 // Goals: 1000 small calls <= 0.5 s; the big reply <= 0.8 s with <= 50 ms of
 // main-loop blocking.
+//
+// Everything runs twice: with WebKit's default painting, which under Xvfb
+// (no GPU) is GPU painting emulated by Mesa's software renderer and takes a
+// core of this machine whenever the page is busy, and with CPU painting
+// (WEBKIT_SKIA_ENABLE_CPU_RENDERING=1), closer to what a desktop with a GPU
+// leaves for the bridge.
 import { readFile } from "node:fs/promises";
 
 import { startQuarn } from "../../tests/app/harness.mjs";
@@ -58,8 +70,7 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-const rows = [];
-function report(what, samples, key, goal) {
+function report(rows, what, samples, key, goal) {
   const values = samples.map((s) => s[key]);
   const m = median(values);
   rows.push({
@@ -70,32 +81,40 @@ function report(what, samples, key, goal) {
   });
 }
 
-const quarn = await startQuarn({ name: "quarn-probe" });
-try {
-  const run = async (script, ...args) => {
-    const samples = [];
-    for (let i = 0; i < RUNS; i++) samples.push(await quarn.session.execute(script, ...args));
-    return samples;
-  };
-  await quarn.session.execute(SMALL_CALLS, "worker"); // warm-up: threads, caches, the JIT
+async function measure(title, env) {
+  const quarn = await startQuarn({ name: "quarn-probe", env });
+  try {
+    const maps = await readFile(`/proc/${await quarn.session.programPid()}/maps`, "utf8");
+    if (maps.includes("libasan")) console.log("\nNote: this quarn-probe runs under AddressSanitizer; expect slower figures.");
+    const run = async (script, ...args) => {
+      const samples = [];
+      for (let i = 0; i < RUNS; i++) samples.push(await quarn.session.execute(script, ...args));
+      return samples;
+    };
+    await quarn.session.execute(SMALL_CALLS, "worker"); // warm-up: threads, caches, the JIT
 
-  const idle = await run(IDLE);
-  const worker = await run(SMALL_CALLS, "worker");
-  const refusal = await run(SMALL_CALLS, "main");
-  const big = await run(BIG_REPLY);
+    const idle = await run(IDLE);
+    const worker = await run(SMALL_CALLS, "worker");
+    const refusal = await run(SMALL_CALLS, "main");
+    const big = await run(BIG_REPLY);
 
-  report("main loop blocked while idle (1 s)", idle, "blocked");
-  report("  its CPU time between two beats", idle, "busy");
-  report("1000 worker calls, sequential", worker, "ms", 500);
-  report("  main loop blocked meanwhile", worker, "blocked");
-  report("1000 refusals on the main thread, sequential", refusal, "ms", 500);
-  report("16 MB reply: command end -> parsed in the page", big, "delivery", 800);
-  report("16 MB reply: whole call", big, "whole");
-  report("16 MB reply: main loop blocked meanwhile", big, "blocked", 50);
-  report("  its CPU time between two beats", big, "busy");
-  const load = (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
-  console.log(`quarn-probe under Xvfb, ${RUNS} runs each; load average ${load}`);
-  console.table(rows);
-} finally {
-  await quarn.stop();
+    const rows = [];
+    report(rows, "main loop blocked while idle (1 s)", idle, "blocked");
+    report(rows, "  its CPU time between two beats", idle, "busy");
+    report(rows, "1000 worker calls, sequential", worker, "ms", 500);
+    report(rows, "  main loop blocked meanwhile", worker, "blocked");
+    report(rows, "1000 refusals on the main thread, sequential", refusal, "ms", 500);
+    report(rows, "16 MB reply: command end -> parsed in the page", big, "delivery", 800);
+    report(rows, "16 MB reply: whole call", big, "whole");
+    report(rows, "16 MB reply: main loop blocked meanwhile", big, "blocked", 50);
+    report(rows, "  its CPU time between two beats", big, "busy");
+    const load = (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
+    console.log(`\n${title}: quarn-probe under Xvfb, ${RUNS} runs each; load average ${load}`);
+    console.table(rows);
+  } finally {
+    await quarn.stop();
+  }
 }
+
+await measure("Default painting", {});
+await measure("CPU painting", { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" });

@@ -20,6 +20,7 @@
 #include "core/app/assets.h"
 #include "core/commands/reply.h"
 #include "core/host/bridge_script.h"
+#include "core/host/gtk/reply_stream.h"
 
 namespace quarn::host::gtk {
 namespace {
@@ -58,12 +59,18 @@ void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
   g_object_unref(response);
 }
 
-void finish_bytes(WebKitURISchemeRequest* request, int status, const char* content_type, std::string text) {
-  GBytes* bytes = bytes_of(std::move(text));
-  GInputStream* body = g_memory_input_stream_new_from_bytes(bytes);
-  finish(request, body, static_cast<gint64>(g_bytes_get_size(bytes)), status, content_type);
+// Answers with `parts` one after the other, without copying them.
+void finish_parts(WebKitURISchemeRequest* request, int status, const char* content_type,
+                  std::initializer_list<GBytes*> parts) {
+  gint64 length = 0;
+  for (GBytes* part : parts) length += static_cast<gint64>(g_bytes_get_size(part));
+  GInputStream* body = reply_stream_new(parts);
+  finish(request, body, length, status, content_type);
   g_object_unref(body);
-  g_bytes_unref(bytes);
+}
+
+void finish_bytes(WebKitURISchemeRequest* request, int status, const char* content_type, std::string text) {
+  finish_parts(request, status, content_type, {bytes_of(std::move(text))});
 }
 
 // The page's request body is JSON text that WebKit already holds in memory,
@@ -84,25 +91,16 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   return text;
 }
 
-// The envelope is three pieces of one stream, so the reply's JSON text (16 MB
+// The envelope is three parts of one stream, so the reply's JSON text (16 MB
 // for a wide listing) goes to WebKit as it is, never copied on the main thread.
 void finish_reply(WebKitURISchemeRequest* request, Reply reply) {
-  GInputStream* body = g_memory_input_stream_new();
-  gint64 length = 0;
-  auto add = [&](GBytes* bytes) {
-    length += static_cast<gint64>(g_bytes_get_size(bytes));
-    g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(body), bytes);
-    g_bytes_unref(bytes);
-  };
-  if (reply.ok) {
-    add(g_bytes_new_static(kOkOpen.data(), kOkOpen.size()));
-    add(bytes_of(std::move(reply.text)));
-    add(g_bytes_new_static(kOkClose.data(), kOkClose.size()));
-  } else {
-    add(bytes_of(envelope(reply)));
+  if (!reply.ok) {
+    finish_bytes(request, 200, "application/json", envelope(reply));
+    return;
   }
-  finish(request, body, length, 200, "application/json");
-  g_object_unref(body);
+  finish_parts(request, 200, "application/json",
+               {g_bytes_new_static(kOkOpen.data(), kOkOpen.size()), bytes_of(std::move(reply.text)),
+                g_bytes_new_static(kOkClose.data(), kOkClose.size())});
 }
 
 // Holds a request until its one answer. Responders may run long after the
