@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { startQuarn } from "./harness.mjs";
+import { startQuarn, waitFor } from "./harness.mjs";
 
 describe("the bridge of the real program", { timeout: 180_000 }, () => {
   let quarn;
@@ -54,7 +54,19 @@ describe("the bridge of the real program", { timeout: 180_000 }, () => {
   });
 
   test("a reply for a page that was reloaded meanwhile does no harm", async () => {
-    await quarn.session.execute(`window.__quarn.invoke("probe_sleep", { ms: 400 }); location.reload();`);
+    await quarn.session.execute(
+      `window.__quarnOldPage = true; window.__quarn.invoke("probe_sleep", { ms: 400 }); location.reload();`,
+    );
+    // Talk to the new page only: the old one may still answer for a moment.
+    await waitFor("the reloaded page", async () => {
+      try {
+        return await quarn.session.execute(
+          "return !window.__quarnOldPage && document.readyState === 'complete' && !!window.__quarn;",
+        );
+      } catch {
+        return false;
+      }
+    });
     // Ends after the orphaned call, so its reply has been delivered by then.
     assert.deepEqual(await quarn.session.invoke("probe_sleep", { ms: 600 }), { ok: 600 });
     assert.ok(await quarn.session.programPid(), "the program is still running");
