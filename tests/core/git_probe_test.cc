@@ -228,6 +228,23 @@ TEST_F(GitProbe, AnswersInRequestOrderAndRepeatsARepeatedPath) {
   EXPECT_EQ(got[0], got[2]);
 }
 
+TEST_F(GitProbe, ManyFoldersAtOnceEachGetTheirOwnRecord) {
+  // A dozen probes at once, each told apart by its changes.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    std::string dir = tmp_ / ("r" + std::to_string(i));
+    make_dirs(dir);
+    git(dir, {"init", "-q"});
+    for (int k = 0; k < i; ++k) write_file(dir + "/f" + std::to_string(k), "x");
+    paths.push_back(dir);
+  }
+  json got = probe(paths);
+  ASSERT_EQ(got.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(got[i], record(paths[i], "Git", true, "trunk", static_cast<int>(i), nullptr, nullptr, 0));
+  }
+}
+
 TEST_F(GitProbe, AnEmptyRequestGivesAnEmptyArray) {
   Reply reply = projects::project_info({});
   ASSERT_TRUE(reply.ok);
