@@ -46,19 +46,22 @@ void Dispatcher::dispatch(std::string_view name, const json& args, Responder res
   });
 }
 
-void Dispatcher::dispatch_request(std::string_view request_json,
-                                  std::function<void(std::string)> respond) const {
+void Dispatcher::dispatch_text(std::string_view request_json, Responder respond) const {
   json request = json::parse(request_json, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
       !request["cmd"].is_string()) {
-    respond(envelope(Reply::error("The page sent a malformed command request.")));
+    respond(Reply::error("The page sent a malformed command request."));
     return;
   }
   static const json no_args = json::object();
   auto args_it = request.find("args");
   const json& args = args_it == request.end() ? no_args : *args_it;
-  dispatch(request["cmd"].get<std::string>(), args,
-           [respond = std::move(respond)](Reply reply) { respond(envelope(reply)); });
+  dispatch(request["cmd"].get<std::string>(), args, std::move(respond));
+}
+
+void Dispatcher::dispatch_request(std::string_view request_json,
+                                  std::function<void(std::string)> respond) const {
+  dispatch_text(request_json, [respond = std::move(respond)](Reply reply) { respond(envelope(reply)); });
 }
 
 }  // namespace quarn

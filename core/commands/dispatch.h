@@ -27,8 +27,11 @@ class Dispatcher {
   // returns; worker commands answer later through `post_to_main`.
   void dispatch(std::string_view name, const nlohmann::json& args, Responder respond) const;
 
-  // The bridge's wire form: `{"cmd": name, "args": {...}}` in, the envelope
-  // text of `envelope()` out.
+  // The bridge's wire form: `{"cmd": name, "args": {...}}` in, the reply
+  // out; a malformed request gets the refusal reply.
+  void dispatch_text(std::string_view request_json, Responder respond) const;
+
+  // The same with the envelope text of `envelope()` out.
   void dispatch_request(std::string_view request_json, std::function<void(std::string)> respond) const;
 
  private:

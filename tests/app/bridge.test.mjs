@@ -1,6 +1,7 @@
 // The command bridge in the real web view, with quarn-probe's test-only
 // commands: worker replies come back through the main loop, each request
-// gets its own answer exactly once, and a 16 MB reply arrives whole.
+// gets its own answer exactly once, and a 16 MB reply arrives whole, by
+// either transport.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -51,6 +52,54 @@ describe("the bridge of the real program", { timeout: 180_000 }, () => {
     assert.equal(summary.last, "file-99999.txt");
     assert.equal(summary.keys, "name,path,is_dir,size,modified,created,ext,hidden,project");
     assert.equal(summary.first.path, "/home/user/projects/wide/file-0.txt");
+  });
+
+  test("replies on both sides of the inline limit arrive whole, the big ones fetched once", async () => {
+    // The raw message answer shows the transport: the envelope itself, or
+    // where to fetch it. 64 KiB is about 350 of these records.
+    const outcomes = await quarn.session.execute(`
+      const handler = window.webkit.messageHandlers.quarn;
+      const ask = (count) => handler.postMessage(JSON.stringify({ cmd: "probe_records", args: { count } }));
+      return (async () => {
+        const out = [];
+        for (const count of [1, 300, 400, 5000]) {
+          const raw = JSON.parse(await ask(count));
+          const records = await window.__quarn.invoke("probe_records", { count });
+          let again = null;
+          if (raw.fetch) {
+            const first = await (await fetch(raw.fetch)).json();
+            if (first.ok.length !== count) throw new Error("short shelved reply");
+            again = (await fetch(raw.fetch)).status;
+          }
+          out.push({ count, shelved: !!raw.fetch, length: records.length,
+                     last: records[records.length - 1].name, again });
+        }
+        return out;
+      })();`);
+    assert.deepEqual(outcomes, [
+      { count: 1, shelved: false, length: 1, last: "file-0.txt", again: null },
+      { count: 300, shelved: false, length: 300, last: "file-299.txt", again: null },
+      { count: 400, shelved: true, length: 400, last: "file-399.txt", again: 404 },
+      { count: 5000, shelved: true, length: 5000, last: "file-4999.txt", again: 404 },
+    ]);
+  });
+
+  test("the POST transport answers too, and a message that is not a string is refused", async () => {
+    const answers = await quarn.session.execute(`
+      const post = (body) =>
+        fetch("/__quarn/invoke", { method: "POST", body }).then((r) => r.json());
+      return (async () => ({
+        worker: await post(JSON.stringify({ cmd: "probe_sleep", args: { ms: 5 } })),
+        unknown: await post(JSON.stringify({ cmd: "List_dir", args: {} })),
+        malformed: await post("{"),
+        object: JSON.parse(await window.webkit.messageHandlers.quarn.postMessage({ cmd: "probe_sleep" })),
+      }))();`);
+    assert.deepEqual(answers, {
+      worker: { ok: 5 },
+      unknown: { err: "Command List_dir not found" },
+      malformed: { err: "The page sent a malformed command request." },
+      object: { err: "The page sent a malformed command request." },
+    });
   });
 
   test("a reply for a page that was reloaded meanwhile does no harm", async () => {

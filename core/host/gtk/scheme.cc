@@ -5,6 +5,7 @@
 //
 //   GET  quarn://app/<asset path>        the embedded page, decompressed
 //   POST quarn://app/__quarn/invoke      {"cmd","args"} in, the reply envelope out
+//   GET  quarn://app/__quarn/reply/<id>  a big reply's envelope, shelved for the page
 //   GET  quarn://app/fs/<encoded path>   a local file's bytes (image previews)
 
 #include "core/host/gtk/scheme.h"
@@ -122,22 +123,18 @@ void answer_invoke(WebKitURISchemeRequest* request, const Dispatcher& dispatcher
     return;
   }
   auto pending = std::make_shared<WebKitURISchemeRequest*>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-  const nlohmann::json call = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
-  const auto name = call.is_object() ? call.find("cmd") : call.end();
-  if (!call.is_object() || name == call.end() || !name->is_string()) {
-    // The dispatcher words the refusal of a malformed request.
-    dispatcher.dispatch_request(*body, [pending](std::string refusal) {
-      answer_once(pending, [&](WebKitURISchemeRequest* r) {
-        finish_bytes(r, 200, "application/json", std::move(refusal));
-      });
-    });
+  dispatcher.dispatch_text(*body, [pending](Reply reply) {
+    answer_once(pending, [&](WebKitURISchemeRequest* r) { finish_reply(r, std::move(reply)); });
+  });
+}
+
+void answer_shelved(WebKitURISchemeRequest* request, Bridge& bridge, std::string_view token) {
+  std::optional<Reply> reply = take_shelved(bridge, token);
+  if (!reply) {
+    finish_bytes(request, 404, kTextType, "This reply was already fetched, or its page was loaded again.");
     return;
   }
-  const auto args = call.find("args");
-  dispatcher.dispatch(name->get<std::string>(), args == call.end() ? nlohmann::json::object() : *args,
-                      [pending](Reply reply) {
-                        answer_once(pending, [&](WebKitURISchemeRequest* r) { finish_reply(r, std::move(reply)); });
-                      });
+  finish_reply(request, std::move(*reply));
 }
 
 void answer_asset(WebKitURISchemeRequest* request, std::string_view path) {
@@ -232,7 +229,7 @@ void answer_file(WebKitURISchemeRequest* request, std::string_view encoded) {
 // --- routing ----------------------------------------------------------------
 
 void handle(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& dispatcher = *static_cast<const Dispatcher*>(data);
+  auto& bridge = *static_cast<Bridge*>(data);
   const char* method_text = webkit_uri_scheme_request_get_http_method(request);
   const std::string_view method = method_text ? method_text : "GET";
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
@@ -243,12 +240,14 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     finish_bytes(request, 404, kTextType, "Not found: " + std::string(uri));
   } else if (path == kInvokePath) {
     if (method == "POST") {
-      answer_invoke(request, dispatcher);
+      answer_invoke(request, bridge.dispatcher);
     } else {
       finish_bytes(request, 405, kTextType, "The command bridge takes POST requests only.");
     }
   } else if (method != "GET") {
     finish_bytes(request, 405, kTextType, "Only GET is served here.");
+  } else if (path.starts_with(kShelfPath)) {
+    answer_shelved(request, bridge, path.substr(kShelfPath.size()));
   } else if (path.starts_with(kFilePathPrefix)) {
     answer_file(request, path.substr(kFilePathPrefix.size()));
   } else {
@@ -258,8 +257,8 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const Dispatcher& dispatcher) {
-  webkit_web_context_register_uri_scheme(context, kScheme, handle, const_cast<Dispatcher*>(&dispatcher), nullptr);
+void register_app_scheme(WebKitWebContext* context, Bridge& bridge) {
+  webkit_web_context_register_uri_scheme(context, kScheme, handle, &bridge, nullptr);
   // Secure, so the page counts as a secure context (clipboard writes need
   // one); CORS-enabled, so the module script's crossorigin load is allowed.
   // Never "local": that breaks module scripts.

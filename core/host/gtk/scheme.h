@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "core/commands/dispatch.h"
+#include "core/host/gtk/message_bridge.h"
 
 namespace quarn::host::gtk {
 
@@ -13,8 +13,8 @@ inline constexpr char kStartUrl[] = "quarn://app/index.html";
 // What a percent-encoded absolute path is appended to for a local file.
 inline constexpr char kFileUrlPrefix[] = "quarn://app/fs/";
 
-// Registers the scheme on `context` before any view exists. `dispatcher`
-// must live as long as the context.
-void register_app_scheme(WebKitWebContext* context, const Dispatcher& dispatcher);
+// Registers the scheme on `context` before any view exists. `bridge` must
+// live as long as the context.
+void register_app_scheme(WebKitWebContext* context, Bridge& bridge);
 
 }  // namespace quarn::host::gtk

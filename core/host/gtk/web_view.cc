@@ -22,20 +22,21 @@ WebKitWebsiteDataManager* make_profile() {
 
 }  // namespace
 
-WebParts make_web_parts(const Dispatcher& dispatcher) {
+WebParts make_web_parts(Bridge& bridge) {
   WebKitWebsiteDataManager* profile = make_profile();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(profile);
   g_object_unref(profile);
-  register_app_scheme(context, dispatcher);
+  register_app_scheme(context, bridge);
 
   // `window.__quarn` exists before the page's first script runs.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string bridge = bridge_script(kFileUrlPrefix);
+  const std::string script_text = bridge_script(kFileUrlPrefix);
   WebKitUserScript* script =
-      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  connect_message_bridge(content, bridge);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

@@ -5,7 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "core/commands/dispatch.h"
+#include "core/host/gtk/message_bridge.h"
 
 namespace quarn::host::gtk {
 
@@ -15,8 +15,8 @@ struct WebParts {
   WebKitSettings* settings;
 };
 
-// `dispatcher` must live as long as the parts.
-WebParts make_web_parts(const Dispatcher& dispatcher);
+// `bridge` must live as long as the parts.
+WebParts make_web_parts(Bridge& bridge);
 
 // A new view over `parts`, not yet loading anything.
 WebKitWebView* make_web_view(const WebParts& parts, bool controlled_by_automation);

@@ -28,6 +28,7 @@ namespace {
 struct MainWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  Bridge* bridge = nullptr;
   bool page_loaded = false;
   int exit_code = 0;
 };
@@ -59,7 +60,9 @@ void post_to_main(std::function<void()> job) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(data)->page_loaded = true;
+  auto* main = static_cast<MainWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED) forget_page(*main->bridge);
+  if (event == WEBKIT_LOAD_FINISHED) main->page_loaded = true;
 }
 
 // Every way out (the close button, the page, a signal, a failed start) ends
@@ -110,7 +113,8 @@ int run(std::span<const Command> table, std::span<char* const> args) {
   follow_system_color_scheme();
 
   Dispatcher dispatcher(table, post_to_main);
-  const WebParts parts = make_web_parts(dispatcher);
+  Bridge bridge{dispatcher};
+  const WebParts parts = make_web_parts(bridge);
 
   bool automation = false;
 #ifdef QUARN_TEST_BUILD
@@ -120,6 +124,7 @@ int run(std::span<const Command> table, std::span<char* const> args) {
 #endif
 
   MainWindow main;
+  main.bridge = &bridge;
   main.window = make_main_window();
   const bool transparent = make_transparent(main.window);
   main.view = make_web_view(parts, automation);

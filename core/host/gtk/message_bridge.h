@@ -1,0 +1,42 @@
+// The bridge's fast transport in the web view: requests arrive as script
+// messages and are answered with the envelope text. Replies too big to pass
+// as one string wait on a shelf until the page fetches them through the
+// quarn:// scheme, which streams them without holding up the main loop.
+// Everything here runs on the main thread.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/commands/dispatch.h"
+
+namespace quarn::host::gtk {
+
+// Replies longer than this are shelved; a string of this size costs the main
+// thread well under a millisecond.
+inline constexpr std::size_t kInlineReplyLimit = 64 * 1024;
+// Where the page fetches a shelved reply: this path and its token.
+inline constexpr std::string_view kShelfPath = "/__quarn/reply/";
+
+struct Bridge {
+  const Dispatcher& dispatcher;
+  std::unordered_map<std::string, Reply> shelf;  // token -> reply waiting to be fetched
+  std::uint64_t page = 0;                        // counts page loads
+};
+
+// Answers the page's script messages from now on.
+void connect_message_bridge(WebKitUserContentManager* content, Bridge& bridge);
+
+// A new page is loading: what the old one never fetched is dropped, and
+// replies still owed to it are not shelved.
+void forget_page(Bridge& bridge);
+
+// The shelved reply, handed out once.
+std::optional<Reply> take_shelved(Bridge& bridge, std::string_view token);
+
+}  // namespace quarn::host::gtk
