@@ -2,13 +2,17 @@
 // text, each working-copy state the page shows, folders inside a repository,
 // request order and repeats, and a system without git.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/commands/table.h"
@@ -243,6 +247,35 @@ TEST_F(GitProbe, ManyFoldersAtOnceEachGetTheirOwnRecord) {
   for (size_t i = 0; i < paths.size(); ++i) {
     EXPECT_EQ(got[i], record(paths[i], "Git", true, "trunk", static_cast<int>(i), nullptr, nullptr, 0));
   }
+}
+
+TEST_F(GitProbe, RunsGitForSeveralFoldersAtOnceButNoMoreThanTheCores) {
+  // A stand-in git that notes when it starts and ends and takes a moment in
+  // between, so runs that may overlap do.
+  std::string bin = tmp_ / "bin";
+  std::string log = tmp_ / "runs.log";
+  make_dirs(bin);
+  write_file(bin + "/git", "#!/bin/sh\necho + >>'" + log + "'\nsleep 0.05\necho - >>'" + log + "'\nexit 1\n");
+  ASSERT_EQ(chmod((bin + "/git").c_str(), 0755), 0);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 8; ++i) {
+    paths.push_back(tmp_ / ("r" + std::to_string(i)));
+    make_dirs(paths.back() + "/.git");
+  }
+  ScopedEnv stand_in("PATH", bin + ":/usr/bin:/bin");
+  json got = probe(paths);
+  ASSERT_EQ(got.size(), paths.size());
+
+  std::ifstream in(log);
+  int running = 0, most = 0, starts = 0;
+  for (std::string line; std::getline(in, line);) {
+    running += line == "+" ? 1 : -1;
+    starts += line == "+";
+    most = std::max(most, running);
+  }
+  EXPECT_EQ(starts, 8 * 5);
+  EXPECT_GE(most, 2) << "the folders were probed one after another";
+  EXPECT_LE(most, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 }
 
 TEST_F(GitProbe, AnEmptyRequestGivesAnEmptyArray) {
