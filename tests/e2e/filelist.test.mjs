@@ -3,21 +3,12 @@
 // mouse and keyboard across date headings, the empty texts and the status.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, beforeEach, describe, test } from "node:test";
-import {
-  at, launchChromium, makeTree, openQuarn, row, rowNames, selectedNames, startDevhost, storedSetting,
-} from "./harness.mjs";
-
-let tree;
-let home;
-let host;
-let browser;
-let page;
+import { beforeEach, describe, test } from "node:test";
+import { at, openQuarn, pageSuite, row, rowNames, selectedNames, storedSetting } from "./harness.mjs";
 
 const bytes = (n) => "x".repeat(n);
 
-before(async () => {
-  tree = await makeTree({
+const suite = pageSuite({
     home: {
       list: {
         src: { days: 1 },
@@ -31,22 +22,17 @@ before(async () => {
       },
       empty: {},
     },
-  });
-  home = path.join(tree.root, "home");
-  host = await startDevhost({ env: { HOME: home } });
-  browser = await launchChromium();
+  }, {
+  open: async ({ browser, host, home }) => {
+    const page = await openQuarn(browser, host, { storage: { lastLoc: { kind: "local", path: path.join(home, "list") } } });
+    await at(page, "list");
+    return page;
+  },
 });
-
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-  await tree?.remove();
-});
-
-beforeEach(async () => {
-  await page?.close();
-  page = await openQuarn(browser, host, { storage: { lastLoc: { kind: "local", path: path.join(home, "list") } } });
-  await at(page, "list");
+let home;
+let page;
+beforeEach(() => {
+  ({ home, page } = suite);
 });
 
 const header = () => page.$$eval("#thead button", (b) => b.map((x) => x.textContent + (x.classList.contains("s") ? " (primary)" : "")));

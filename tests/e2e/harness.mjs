@@ -6,6 +6,7 @@ import { mkdir, mkdtemp, rm, utimes, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
+import { after, before, beforeEach } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -112,6 +113,40 @@ export async function openQuarn(
     await page.reload();
     await started(page);
   }
+  return page;
+}
+
+/**
+ * The hooks most page suites share: a fixture tree made from `shape` whose
+ * "home" folder is HOME, one dev host and one Chromium for the file, and a
+ * new page before every test. `open` opens it (by default: the home folder
+ * with empty storage). Returns the live handles, filled in by the hooks.
+ */
+export function pageSuite(shape, { open } = {}) {
+  const suite = { tree: null, home: null, host: null, browser: null, page: null };
+  before(async () => {
+    suite.tree = await makeTree(shape);
+    suite.home = path.join(suite.tree.root, "home");
+    suite.host = await startDevhost({ env: { HOME: suite.home } });
+    suite.browser = await launchChromium();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.host?.stop();
+    await suite.tree?.remove();
+  });
+  beforeEach(async () => {
+    await suite.page?.close();
+    suite.page = open ? await open(suite) : await openAtHome(suite);
+  });
+  return suite;
+}
+
+async function openAtHome({ browser, host }) {
+  const page = await openQuarn(browser, host);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await at(page, "home");
   return page;
 }
 

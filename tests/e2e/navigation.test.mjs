@@ -3,19 +3,10 @@
 // against the real dev host, on a fixture home folder.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, beforeEach, describe, test } from "node:test";
-import {
-  at, crumbLabels, launchChromium, makeTree, openQuarn, row, rowNames, settled, startDevhost, storedSetting,
-} from "./harness.mjs";
+import { beforeEach, describe, test } from "node:test";
+import { at, crumbLabels, pageSuite, row, rowNames, settled, storedSetting } from "./harness.mjs";
 
-let tree;
-let home;
-let host;
-let browser;
-let page;
-
-before(async () => {
-  tree = await makeTree({
+const suite = pageSuite({
     home: {
       Desktop: {},
       Documents: {},
@@ -24,23 +15,10 @@ before(async () => {
       '<b>bold<b> & "q"': "markup",
     },
   });
-  home = path.join(tree.root, "home");
-  host = await startDevhost({ env: { HOME: home } });
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-  await tree?.remove();
-});
-
-beforeEach(async () => {
-  await page?.close();
-  page = await openQuarn(browser, host);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await at(page, "home");
+let home;
+let page;
+beforeEach(() => {
+  ({ home, page } = suite);
 });
 
 const backEnabled = () => page.evaluate(() => [!document.getElementById("back").disabled, !document.getElementById("fwd").disabled]);

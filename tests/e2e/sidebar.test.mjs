@@ -3,34 +3,14 @@
 // modal dialog's keys, backdrop and preselection.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { at, crumbLabels, launchChromium, makeTree, openQuarn, settled, startDevhost, storedSetting } from "./harness.mjs";
+import { beforeEach, describe, test } from "node:test";
+import { at, crumbLabels, pageSuite, settled, storedSetting } from "./harness.mjs";
 
-let tree;
+const suite = pageSuite({ home: { Desktop: { "d.txt": "d" }, Documents: {}, code: {} } });
 let home;
-let host;
-let browser;
 let page;
-
-before(async () => {
-  tree = await makeTree({ home: { Desktop: { "d.txt": "d" }, Documents: {}, code: {} } });
-  home = path.join(tree.root, "home");
-  host = await startDevhost({ env: { HOME: home } });
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-  await tree?.remove();
-});
-
-beforeEach(async () => {
-  await page?.close();
-  page = await openQuarn(browser, host);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await at(page, "home");
+beforeEach(() => {
+  ({ home, page } = suite);
 });
 
 /** The sidebar as text: headings in capitals as drawn, items with their count. */

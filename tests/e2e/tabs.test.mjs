@@ -2,34 +2,14 @@
 // and what each tab keeps of its own.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, beforeEach, test } from "node:test";
-import { at, launchChromium, makeTree, openQuarn, row, selectedNames, settled, startDevhost } from "./harness.mjs";
+import { beforeEach, test } from "node:test";
+import { at, pageSuite, row, selectedNames, settled } from "./harness.mjs";
 
-let tree;
+const suite = pageSuite({ home: { a: { "a1.txt": "1" }, b: { "b1.txt": "1" }, c: {}, "f.txt": "f" } });
 let home;
-let host;
-let browser;
 let page;
-
-before(async () => {
-  tree = await makeTree({ home: { a: { "a1.txt": "1" }, b: { "b1.txt": "1" }, c: {}, "f.txt": "f" } });
-  home = path.join(tree.root, "home");
-  host = await startDevhost({ env: { HOME: home } });
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-  await tree?.remove();
-});
-
-beforeEach(async () => {
-  await page?.close();
-  page = await openQuarn(browser, host);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await at(page, "home");
+beforeEach(() => {
+  ({ home, page } = suite);
 });
 
 /** Tab labels, the active one in brackets. */
