@@ -29,10 +29,9 @@ const suite = pageSuite({
     return page;
   },
 });
-let home;
 let page;
 beforeEach(() => {
-  ({ home, page } = suite);
+  ({ page } = suite);
 });
 
 const header = () => page.$$eval("#thead button", (b) => b.map((x) => x.textContent + (x.classList.contains("s") ? " (primary)" : "")));
