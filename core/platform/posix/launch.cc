@@ -19,23 +19,12 @@
 #include <thread>
 
 #include "core/platform/launch.h"
+#include "core/platform/posix/spawn.h"
 
 extern char** environ;
 
 namespace quarn::platform {
 namespace {
-
-struct FileActions {
-  posix_spawn_file_actions_t actions;
-  FileActions() { posix_spawn_file_actions_init(&actions); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
-};
-
-struct Attributes {
-  posix_spawnattr_t attr;
-  Attributes() { posix_spawnattr_init(&attr); }
-  ~Attributes() { posix_spawnattr_destroy(&attr); }
-};
 
 void reap(pid_t pid) {
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -45,7 +34,7 @@ void reap(pid_t pid) {
 }  // namespace
 
 Status launch_detached(const LaunchRequest& request) {
-  FileActions files;
+  posix::SpawnFileActions files;
   posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files.actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
@@ -54,19 +43,8 @@ Status launch_detached(const LaunchRequest& request) {
   }
   posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
 
-  Attributes attributes;
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes.attr, &none);
-  posix_spawnattr_setsigdefault(&attributes.attr, &all);
-  posix_spawnattr_setflags(&attributes.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> argv;
-  argv.reserve(request.args.size() + 2);
-  argv.push_back(const_cast<char*>(request.program.c_str()));
-  for (const std::string& arg : request.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  posix::SpawnAttributes attributes(POSIX_SPAWN_SETSID);
+  std::vector<char*> argv = posix::c_strings(&request.program, request.args);
 
   // glibc reports a failed exec (ENOENT, EACCES, ENOEXEC) or a folder that
   // cannot be entered as posix_spawnp's own result, before it returns.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/platform/process.h"
+#include "core/platform/posix/spawn.h"
 
 extern char** environ;
 
@@ -41,18 +42,6 @@ Status make_pipe(Fd& read_end, Fd& write_end) {
   return success();
 }
 
-struct FileActions {
-  posix_spawn_file_actions_t actions;
-  FileActions() { posix_spawn_file_actions_init(&actions); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
-};
-
-struct Attributes {
-  posix_spawnattr_t attr;
-  Attributes() { posix_spawnattr_init(&attr); }
-  ~Attributes() { posix_spawnattr_destroy(&attr); }
-};
-
 // Our environment with the request's "NAME=value" pairs put over it.
 std::vector<std::string> merged_environment(const std::vector<std::string>& overrides) {
   auto name_of = [](std::string_view pair) { return pair.substr(0, pair.find('=')); };
@@ -64,16 +53,6 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& over
   }
   merged.insert(merged.end(), overrides.begin(), overrides.end());
   return merged;
-}
-
-// The null-terminated pointer array the system wants, after `first` if given.
-std::vector<char*> pointers(const std::string* first, const std::vector<std::string>& rest) {
-  std::vector<char*> out;
-  out.reserve(rest.size() + 2);
-  if (first) out.push_back(const_cast<char*>(first->c_str()));
-  for (const std::string& s : rest) out.push_back(const_cast<char*>(s.c_str()));
-  out.push_back(nullptr);
-  return out;
 }
 
 // Appends one read's worth; false at the end of the stream or on an error,
@@ -133,7 +112,7 @@ Result<SpawnResult> run_program(const RunRequest& request) {
     if (Status s = make_pipe(err_read, err_write); !s) return s.error();
   }
 
-  FileActions files;
+  posix::SpawnFileActions files;
   posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&files.actions, out_write.fd, 1);
   if (request.capture_stderr) {
@@ -147,22 +126,14 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   // Descriptors other threads opened without close-on-exec stay ours.
   posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
 
-  // A host may ignore SIGPIPE or block signals; the child starts clean.
-  Attributes attributes;
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes.attr, &none);
-  posix_spawnattr_setsigdefault(&attributes.attr, &all);
-  posix_spawnattr_setflags(&attributes.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> argv = pointers(&request.program, request.args);
+  posix::SpawnAttributes attributes;
+  std::vector<char*> argv = posix::c_strings(&request.program, request.args);
   std::vector<std::string> env_text;
   char** envp = environ;
   std::vector<char*> env_pointers;
   if (!request.env.empty()) {
     env_text = merged_environment(request.env);
-    env_pointers = pointers(nullptr, env_text);
+    env_pointers = posix::c_strings(nullptr, env_text);
     envp = env_pointers.data();
   }
 
