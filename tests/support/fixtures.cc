@@ -72,16 +72,15 @@ void make_symlink(const std::string& target, const std::string& link) {
 
 bool running_as_root() { return geteuid() == 0; }
 
-std::string run_unprivileged(const std::function<std::string()>& body) {
+std::string run_in_child(const std::string& who, const std::function<bool()>& become,
+                         const std::function<std::string()>& body) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     close(pipe_fds[0]);
-    if (geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    }
+    if (!become()) _exit(3);
     std::string result = body();
     size_t done = 0;
     while (done < result.size()) {
@@ -100,9 +99,16 @@ std::string run_unprivileged(const std::function<std::string()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the unprivileged child failed (status " + std::to_string(status) + ")");
+    throw std::runtime_error("the child running as " + who + " failed (status " + std::to_string(status) + ")");
   }
   return result;
+}
+
+std::string run_unprivileged(const std::function<std::string()>& body) {
+  auto become_nobody = [] {
+    return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+  };
+  return run_in_child("an unprivileged user", become_nobody, body);
 }
 
 }  // namespace quarn::testing

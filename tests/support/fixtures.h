@@ -45,6 +45,12 @@ std::string read_file(const std::string& path);
 void make_dirs(const std::string& path);
 void make_symlink(const std::string& target, const std::string& link);
 
+// Runs `body` in a forked child once `become` (which may change the child's
+// user) succeeded, and returns the text the body returned. Throws, naming
+// `who`, when the child could not become it or failed.
+std::string run_in_child(const std::string& who, const std::function<bool()>& become,
+                         const std::function<std::string()>& body);
+
 // Runs `body` in a child process as the unprivileged user "nobody" (uid and
 // gid 65534) when the test runs as root; as the current user otherwise. The
 // string the body returns comes back; the child's crash or exit fails it.

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "core/platform/process.h"
+#include "tests/support/fixtures.h"
 
 namespace quarn::testing {
 namespace {
@@ -127,35 +128,18 @@ void SshServer::stop() {
 }
 
 Reply SshServer::as_user(const std::function<Reply()>& body) const {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    close(fds[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0 || chdir(home_.c_str()) != 0) _exit(3);
-    setenv("HOME", home_.c_str(), 1);
-    Reply reply = body();
-    std::string text = (reply.ok ? "1" : "0") + reply.text;
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) _exit(4);
-      done += static_cast<size_t>(n);
+  auto become = [this] {
+    if (setgroups(0, nullptr) != 0 || setgid(gid_) != 0 || setuid(uid_) != 0 || chdir(home_.c_str()) != 0) {
+      return false;
     }
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
-    throw std::runtime_error("the child running as " + user_ + " failed (status " + std::to_string(status) + ")");
-  }
+    setenv("HOME", home_.c_str(), 1);
+    return true;
+  };
+  std::string text = run_in_child(user_, become, [&] {
+    Reply reply = body();
+    return (reply.ok ? "1" : "0") + reply.text;
+  });
+  if (text.empty()) throw std::runtime_error("the child running as " + user_ + " answered nothing");
   return text[0] == '1' ? Reply::value(text.substr(1)) : Reply::error(text.substr(1));
 }
 
