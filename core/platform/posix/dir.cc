@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/platform/dir.h"
+#include "core/platform/posix/file_type.h"
 
 namespace quarn::platform {
 
@@ -21,26 +22,6 @@ struct Dir::Impl {
 
 namespace {
 
-FileType type_of_mode(unsigned mode) {
-  switch (mode & S_IFMT) {
-    case S_IFREG: return FileType::regular;
-    case S_IFDIR: return FileType::directory;
-    case S_IFLNK: return FileType::symlink;
-    case 0: return FileType::unknown;
-    default: return FileType::other;
-  }
-}
-
-FileType type_of_dirent(unsigned char d_type) {
-  switch (d_type) {
-    case DT_REG: return FileType::regular;
-    case DT_DIR: return FileType::directory;
-    case DT_LNK: return FileType::symlink;
-    case DT_UNKNOWN: return FileType::unknown;
-    default: return FileType::other;
-  }
-}
-
 Result<Metadata> stat_at(int dirfd, const char* name, int flags) {
   struct statx stx;
   if (statx(dirfd, name, flags | AT_NO_AUTOMOUNT,
@@ -48,7 +29,7 @@ Result<Metadata> stat_at(int dirfd, const char* name, int flags) {
     return last_error();
   }
   Metadata m;
-  m.type = type_of_mode(stx.stx_mode);
+  m.type = posix::type_of_mode(stx.stx_mode);
   m.mode = stx.stx_mode & 07777;
   m.size = stx.stx_size;
   m.modified = {stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec};
@@ -102,7 +83,7 @@ bool Dir::next(DirEntry& entry) {
     const char* n = d->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     entry.name.assign(n);
-    entry.type = type_of_dirent(d->d_type);
+    entry.type = posix::type_of_dirent(d->d_type);
     return true;
   }
 }

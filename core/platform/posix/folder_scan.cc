@@ -8,27 +8,15 @@
 #include <cerrno>
 
 #include "core/platform/folder_scan.h"
+#include "core/platform/posix/file_type.h"
 
 namespace quarn::platform {
 namespace {
 
-FileType type_of(unsigned char d_type) {
-  switch (d_type) {
-    case DT_REG: return FileType::regular;
-    case DT_DIR: return FileType::directory;
-    case DT_LNK: return FileType::symlink;
-    case DT_UNKNOWN: return FileType::unknown;
-    default: return FileType::other;
-  }
-}
-
 FileType type_at(int folder, const char* name) {
   struct stat st;
   if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return FileType::unknown;
-  if (S_ISREG(st.st_mode)) return FileType::regular;
-  if (S_ISDIR(st.st_mode)) return FileType::directory;
-  if (S_ISLNK(st.st_mode)) return FileType::symlink;
-  return FileType::other;
+  return posix::type_of_mode(st.st_mode);
 }
 
 }  // namespace
@@ -49,7 +37,7 @@ Status scan_folder(const std::string& path, const EntryVisitor& visit) {
       at += d->d_reclen;
       const char* n = d->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      FileType type = type_of(d->d_type);
+      FileType type = posix::type_of_dirent(d->d_type);
       if (type == FileType::unknown) type = type_at(fd, n);
       visit(n, type);
     }
