@@ -407,32 +407,9 @@ std::string run_in_helper(const std::string& cmd, const nlohmann::json& args, co
   }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
   entries.push_back(std::string(kHelperVariable) + "=" + nlohmann::json{{"cmd", cmd}, {"args", args}}.dump());
-  std::vector<char*> envp;
-  for (std::string& e : entries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int fds[2];
-  EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    char name[] = "quarn_core_tests";
-    char* argv[] = {name, nullptr};
-    execve("/proc/self/exe", argv, envp.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  // The helper's own output ends with the helper; a program the desktop
-  // started from it may hold the pipe a moment longer.
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "helper status " << status;
-  return out;
+  testing::HelperRun run = testing::run_self(entries);
+  EXPECT_TRUE(run.ok()) << "helper status " << run.status;
+  return run.out;
 }
 
 // A desktop whose only handler, for text files and folders, is a

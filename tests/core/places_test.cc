@@ -61,32 +61,9 @@ std::string places_with(const Environment& env) {
   }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
   entries.push_back(std::string(kHelperVariable) + "=1");
-  std::vector<char*> envp;
-  for (std::string& e : entries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    char name[] = "quarn_core_tests";
-    char* argv[] = {name, nullptr};
-    execve("/proc/self/exe", argv, envp.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "helper status " << status;
-  return out;
+  testing::HelperRun run = testing::run_self(entries);
+  EXPECT_TRUE(run.ok()) << "helper status " << run.status;
+  return run.out;
 }
 
 std::string place(const std::string& name, const std::string& path, const std::string& kind) {

@@ -1,5 +1,6 @@
 #include "tests/support/fixtures.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,6 +72,35 @@ void make_symlink(const std::string& target, const std::string& link) {
 }
 
 bool running_as_root() { return geteuid() == 0; }
+
+bool HelperRun::ok() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+HelperRun run_self(const std::vector<std::string>& environment) {
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    char name[] = "quarn_core_tests";
+    char* argv[] = {name, nullptr};
+    execve("/proc/self/exe", argv, envp.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  // The helper's own output ends with the helper; a program it started may
+  // hold the pipe a moment longer.
+  HelperRun run;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  waitpid(child, &run.status, 0);
+  return run;
+}
 
 std::string run_in_child(const std::string& who, const std::function<bool()>& become,
                          const std::function<std::string()>& body) {

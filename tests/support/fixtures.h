@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarn::testing {
 
@@ -44,6 +45,18 @@ void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 void make_dirs(const std::string& path);
 void make_symlink(const std::string& target, const std::string& link);
+
+// What a helper run of this test program printed, and how it ended.
+struct HelperRun {
+  int status = 0;  // as waitpid gives it
+  std::string out;
+  bool ok() const;
+};
+
+// Runs this test program again, with no arguments and exactly `environment`
+// ("NAME=value" each), and collects its standard output. Suites whose code
+// reads settings once per process run their cases this way.
+HelperRun run_self(const std::vector<std::string>& environment);
 
 // Runs `body` in a forked child once `become` (which may change the child's
 // user) succeeded, and returns the text the body returned. Throws, naming
