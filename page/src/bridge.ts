@@ -2,7 +2,7 @@
 // before any page script runs; everything else in the page goes through here,
 // so a rejection always arrives as the plain error text the core wrote.
 
-export type Platform = "linux" | "windows";
+import type { Platform } from "./types";
 
 interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;

@@ -5,8 +5,6 @@ import type { PathOps } from "./paths";
 import { posixPaths } from "./paths";
 import type { Location } from "./types";
 
-export const HOME_LOCATION: Location = { kind: "local", path: "" };
-
 export function identityKey(loc: Location): string {
   switch (loc.kind) {
     case "local":

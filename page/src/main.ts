@@ -1,29 +1,52 @@
-// Start-up: read the settings, attach every handler, fetch the three lists
-// the page keeps for its lifetime, restore the last location (never an SSH
-// one, nor a workspace that is gone) and list it.
+// Start-up: read the settings, register every view (its drawing, its events
+// and the actions it performs), fetch the three lists the page keeps for its
+// lifetime, restore the last location (never an SSH one, nor a workspace that
+// is gone) and list it.
 
 import "./style.css";
 import { platform } from "./bridge";
 import { call } from "./command";
-import { later } from "./later";
-import { openEntry, reload } from "./nav";
+import { folderActions } from "./folder";
+import { navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
+import { perform, provide } from "./perform";
+import { flush } from "./redraw";
 import { readSettings } from "./settings";
-import { selectedEntries, state, storage } from "./state";
+import { state, storage } from "./state";
 import { newTab } from "./tabs";
 import type { Location, Opener, Place } from "./types";
 import { el } from "./ui/dom";
-import { attachFilter } from "./ui/filterbox";
-import { attachHeader } from "./ui/header";
-import { attachKeys } from "./ui/keys";
-import { attachListMouse } from "./ui/listmouse";
-import { attachMenu } from "./ui/menu";
-import { attachRows } from "./ui/rows";
-import { attachSidebar } from "./ui/sidebar";
-import { attachStatus, drawStatus } from "./ui/status";
-import { attachTabstrip } from "./ui/tabstrip";
-import { attachToolbar } from "./ui/toolbar";
-import { attachViewbar, syncChecks } from "./ui/viewbar";
+import { filterView } from "./ui/filterbox";
+import { headerView } from "./ui/header";
+import { keysView } from "./ui/keys";
+import { listMouseView } from "./ui/listmouse";
+import { menuView } from "./ui/menu";
+import { fileListView } from "./ui/rows";
+import { sidebarView } from "./ui/sidebar";
+import { statusView } from "./ui/status";
+import { tabstripView } from "./ui/tabstrip";
+import { toastView } from "./ui/toast";
+import { toolbarView } from "./ui/toolbar";
+import { viewbarView } from "./ui/viewbar";
+import { registerView } from "./views";
+
+// The projects view and its banners, the preview pane, the palette and the
+// file flows join this list as they arrive. Until then their parts of the
+// window draw nothing and their actions leave their keys alone.
+const VIEWS = [
+  toolbarView,
+  filterView,
+  tabstripView,
+  sidebarView,
+  viewbarView,
+  headerView,
+  fileListView,
+  listMouseView,
+  statusView,
+  toastView,
+  menuView,
+  keysView,
+];
 
 const list = <T>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);
 
@@ -39,22 +62,10 @@ async function start(): Promise<void> {
   state.paths = localPaths(state.platform);
   state.settings = readSettings(storage());
   state.tabs = [newTab({ kind: "local", path: "" })];
-  syncChecks();
 
-  attachToolbar();
-  attachFilter(() => {
-    const [first] = selectedEntries();
-    if (first) void openEntry(first);
-  });
-  attachTabstrip();
-  attachSidebar();
-  attachViewbar();
-  attachHeader();
-  attachRows();
-  attachListMouse();
-  attachStatus();
-  attachMenu();
-  attachKeys();
+  provide(navigationActions);
+  provide(folderActions);
+  for (const view of VIEWS) registerView(view);
 
   const [places, openers, hosts] = await Promise.all([
     call<Place[]>("places"),
@@ -69,13 +80,12 @@ async function start(): Promise<void> {
   state.tabs = [newTab(startLocation(state.settings.lastLoc, state.settings.workspaces))];
   state.active = 0;
   await reload();
+  // The first listing is on screen before the page says it has started.
+  flush();
   el("list").focus();
   document.documentElement.dataset.started = "1";
 
-  setTimeout(() => {
-    later.checkUpdate?.(true);
-    drawStatus();
-  }, 3000);
+  setTimeout(() => perform("checkUpdate", { quiet: true }), 3000);
 }
 
 void start();

@@ -1,19 +1,21 @@
 // Moving around: navigation with its history, reloading the active tab's
 // location (with the generation counter that drops stale replies), the tab
-// operations, visits for the frecency table, and opening entries.
+// operations, visits for the frecency table, and opening entries. What this
+// changes it marks for redrawing; it never draws.
 
+import type { ActionId } from "./actions";
 import { call } from "./command";
+import { rebuildRows } from "./folder";
 import { recordVisit } from "./frecency";
 import { withPath } from "./location";
 import { notice } from "./notice";
 import { posixPaths } from "./paths";
-import { homePath, save, state, tab } from "./state";
+import type { Run } from "./perform";
+import { invalidate, invalidateAll, ROW_PARTS } from "./redraw";
+import { homePath, save, selectedEntries, state, tab } from "./state";
 import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward } from "./tabs";
 import type { Entry, Location, ProjectInfo } from "./types";
-import { clearFilter } from "./ui/filterbox";
-import { drawStatus } from "./ui/status";
-import { renderPass } from "./ui/render";
-import { scrollListTo } from "./ui/rows";
+import { memberEntry, workspaceMembers } from "./workspaces";
 
 export function recordVisitOf(path: string): void {
   recordVisit(state.settings.frecency, path, Date.now() / 1000);
@@ -23,8 +25,11 @@ export function recordVisitOf(path: string): void {
 export function navigate(loc: Location, pushHistory = true): Promise<void> {
   const t = tab();
   moveTab(t, loc, pushHistory);
-  scrollListTo(0);
-  clearFilter();
+  // The filter box empties now; the new folder's rows, drawn from the top,
+  // follow when its listing arrives.
+  state.listTop++;
+  state.filter = "";
+  invalidate("filter");
   if (loc.kind === "local" && loc.path !== "") recordVisitOf(loc.path);
   state.settings.lastLoc = { ...loc };
   save("lastLoc");
@@ -48,25 +53,11 @@ export function up(): Promise<void> | void {
   if (parent !== null) return navigate(withPath(loc, parent));
 }
 
-function workspaceEntries(name: string): Entry[] {
-  return (state.settings.workspaces.get(name) ?? []).map((path) => ({
-    name: state.paths.baseName(path),
-    path,
-    is_dir: true,
-    size: 0,
-    modified: 0,
-    created: 0,
-    ext: "",
-    hidden: false,
-    project: "Project",
-  }));
-}
-
 /** Lists the active tab's location again; replies of older reloads are dropped. */
 export async function reload(): Promise<void> {
   const gen = ++state.reloadGen;
   state.loading = true;
-  drawStatus();
+  invalidate("status");
   const t = tab();
   const loc = t.loc;
   let entries: Entry[] | undefined;
@@ -80,14 +71,15 @@ export async function reload(): Promise<void> {
       entries = reply.entries;
     }
   } else {
-    entries = workspaceEntries(loc.name);
+    entries = workspaceMembers(state.settings.workspaces, loc.name, state.paths).map(memberEntry);
     t.view = "projects";
   }
   if (gen !== state.reloadGen) return;
   state.loading = false;
   state.entries = Array.isArray(entries) ? entries : [];
   state.info = new Map();
-  renderPass();
+  rebuildRows();
+  invalidateAll();
 
   if (loc.kind === "ssh") return;
   const paths = state.entries.filter((e) => e.is_dir && e.project).map((e) => e.path);
@@ -102,7 +94,8 @@ export async function reload(): Promise<void> {
     if (info.kind) entry.project = info.kind;
     if (info.last_commit) entry.modified = Math.max(entry.modified, info.last_commit);
   }
-  renderPass();
+  rebuildRows();
+  invalidate(...ROW_PARTS, "banners", "preview");
 }
 
 export function openTab(loc: Location): Promise<void> {
@@ -154,3 +147,32 @@ export async function openEntry(entry: Entry): Promise<void> {
 export function primaryTarget(): string {
   return state.openers[0]?.id ?? "vscode";
 }
+
+/** The runs of the actions that move around or open what is selected. */
+export const navigationActions: Partial<Record<ActionId, Run>> = {
+  newTab: () => void openTab(tab().loc),
+  closeTab: () => void closeTab(state.active),
+  nextTab: () => void cycleTabs(1),
+  prevTab: () => void cycleTabs(-1),
+  reload: () => void reload(),
+  back: () => void back(),
+  forward: () => void forward(),
+  up: () => void up(),
+  open() {
+    const [entry] = selectedEntries();
+    if (entry) void openEntry(entry);
+  },
+  // Remote folders have no local tab or local opener to open in.
+  openTab() {
+    const [entry] = selectedEntries();
+    if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
+  },
+  openPrimary() {
+    const [entry] = selectedEntries();
+    if (entry && tab().loc.kind !== "ssh") void openIn(primaryTarget(), entry.path);
+  },
+  openThisFolderIn({ opener }) {
+    const loc = tab().loc;
+    if (opener) void openIn(opener.id, loc.kind === "local" ? loc.path : "");
+  },
+};

@@ -2,8 +2,7 @@
 // into a Location (or nothing). SSH forms are recognised first; what remains
 // is a local path in the platform's flavour.
 
-import type { Platform } from "./bridge";
-import type { Location } from "./types";
+import type { Location, Platform } from "./types";
 
 const sshUrl = /^ssh:\/\/([^/]+)(\/.*)?$/s;
 const hostColon = /^([A-Za-z0-9_.@-]{2,}):([/~].*)?$/s;

@@ -3,7 +3,7 @@
 // where only "/" separates (a backslash is an ordinary character of a name).
 // Remote paths are always POSIX.
 
-import type { Platform } from "./bridge";
+import type { Platform } from "./types";
 
 export interface PathOps {
   /** The separator to put between a folder and a name. */

@@ -34,9 +34,10 @@ export function select(rows: DisplayRow[], state: SelectionState, index: number,
   return { sel, anchor: state.anchor, cursor: index };
 }
 
-export type MoveKey = "ArrowDown" | "ArrowUp" | "Home" | "End" | "PageDown" | "PageUp";
+/** The keys of keyboard movement (Shift extends the range). */
+export const MOVE_KEYS = ["ArrowDown", "ArrowUp", "Home", "End", "PageDown", "PageUp"] as const;
 
-export const MOVE_KEYS: readonly string[] = ["ArrowDown", "ArrowUp", "Home", "End", "PageDown", "PageUp"];
+export type MoveKey = (typeof MOVE_KEYS)[number];
 
 /** The row keyboard movement lands on, or null when it leaves the rows. */
 export function moveTarget(rows: DisplayRow[], state: Pick<SelectionState, "anchor" | "cursor">, key: MoveKey, page: number): number | null {

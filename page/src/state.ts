@@ -1,21 +1,18 @@
 // The page's whole state in memory: tabs, the lists fetched at start, the
-// active tab's folder (entries, project information, display rows), the
-// settings and the generation counters that drop stale replies.
+// active tab's folder (entries, project information, display rows, the
+// filter text), the settings and the generation counter that drops stale
+// listings.
 
-import type { Platform } from "./bridge";
-import { nameOrder } from "./collate";
-import type { NameOrder } from "./collate";
 import type { PathOps } from "./paths";
 import { posixPaths } from "./paths";
 import { defaultSettings, writeSetting } from "./settings";
 import type { KeyValueStore, SettingKey, Settings } from "./settings";
-import type { DisplayRow, Entry, Opener, PageClipboard, Place, ProjectInfo, Tab } from "./types";
+import type { DisplayRow, Entry, Opener, PageClipboard, Place, Platform, ProjectInfo, Tab } from "./types";
 
 export const state = {
   platform: "linux" as Platform,
   /** Path operations of the platform's local paths. */
   paths: posixPaths as PathOps,
-  order: null as NameOrder | null,
   tabs: [] as Tab[],
   active: 0,
   places: [] as Place[],
@@ -25,22 +22,23 @@ export const state = {
   entries: [] as Entry[],
   info: new Map<string, ProjectInfo>(),
   rows: [] as DisplayRow[],
+  /** The filter box's text; one for the page, emptied by navigation. */
+  filter: "",
+  /**
+   * Counts the requests to show the file list from its top (navigation, a new
+   * filter text); the list scrolls up when it draws a count it has not seen.
+   */
+  listTop: 0,
   settings: defaultSettings() as Settings,
   clipboard: null as PageClipboard | null,
   pendingUpdate: null as { version: string } | null,
   reloadGen: 0,
-  previewGen: 0,
-  paletteGen: 0,
   /** A reload is running: the status bar says "Loading…". */
   loading: false,
 };
 
 export function tab(): Tab {
   return state.tabs[state.active];
-}
-
-export function names(): NameOrder {
-  return (state.order ??= nameOrder());
 }
 
 /** The home folder: the path of the first Place of kind "home", or "". */

@@ -1,5 +1,7 @@
 // The records the page receives from the core and the shapes of its own
-// state: locations, tabs, sort keys and display rows.
+// state: the platform, locations, tabs, sort keys and display rows.
+
+export type Platform = "linux" | "windows";
 
 export interface Entry {
   name: string;
@@ -40,7 +42,7 @@ export type Location =
   | { kind: "ssh"; host: string; path: string }
   | { kind: "workspace"; name: string };
 
-export type View = "files" | "projects";
+export type TabView = "files" | "projects";
 
 export interface Tab {
   loc: Location;
@@ -49,7 +51,7 @@ export interface Tab {
   sel: Set<string>;
   anchor: number;
   cursor: number | null;
-  view: View;
+  view: TabView;
 }
 
 export type SortField = "name" | "modified" | "size" | "type" | "project";

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
-import { at, openQuarn, pageSuite, row, rowNames, selectedNames, storedSetting } from "./harness.mjs";
+import { at, drawn, openQuarn, pageSuite, row, rowNames, selectedNames, storedSetting } from "./harness.mjs";
 
 const bytes = (n) => "x".repeat(n);
 
@@ -34,9 +34,19 @@ beforeEach(() => {
   ({ page } = suite);
 });
 
-const header = () => page.$$eval("#thead button", (b) => b.map((x) => x.textContent + (x.classList.contains("s") ? " (primary)" : "")));
-const chipTexts = () => page.$$eval("#sortChips .chip", (c) => c.map((x) => x.textContent));
-const status = () => page.$$eval("#status span", (s) => s.map((x) => x.textContent));
+// Each reads what the page drew at its latest frame.
+const header = async () => {
+  await drawn(page);
+  return page.$$eval("#thead button", (b) => b.map((x) => x.textContent + (x.classList.contains("s") ? " (primary)" : "")));
+};
+const chipTexts = async () => {
+  await drawn(page);
+  return page.$$eval("#sortChips .chip", (c) => c.map((x) => x.textContent));
+};
+const status = async () => {
+  await drawn(page);
+  return page.$$eval("#status span", (s) => s.map((x) => x.textContent));
+};
 const clickHeader = (key, shift = false) =>
   page.locator(`#thead [data-key="${key}"]`).click({ modifiers: shift ? ["Shift"] : [] });
 
@@ -105,6 +115,18 @@ describe("filter, hidden entries and the empty texts", () => {
     assert.equal(await page.locator("#empty").isVisible(), false);
   });
 
+  test("a keystroke in the filter redraws the rows, not the tabs, crumbs, sidebar, header or chips", async () => {
+    const chrome = await page.evaluateHandle(() =>
+      ["#tabs .tab", "#crumbs .crumb", "#side .si", "#thead button", "#sortChips .chip"].map((s) => document.querySelector(s)),
+    );
+    const firstRow = await page.evaluateHandle(() => document.querySelector("#rows .row"));
+    await page.type("#filter", "fi");
+    assert.deepEqual(await rowNames(page), ["file2.txt", "file10.txt"]);
+    assert.deepEqual(await status(), ["2 items"]);
+    assert.deepEqual(await chrome.evaluate((nodes) => nodes.map((n) => n.isConnected)), [true, true, true, true, true]);
+    assert.equal(await firstRow.evaluate((n) => n.isConnected), false);
+  });
+
   test("ArrowDown in the filter selects the first row and hands over to the list", async () => {
     await page.fill("#filter", "txt");
     await page.press("#filter", "ArrowDown");
@@ -117,6 +139,7 @@ describe("filter, hidden entries and the empty texts", () => {
   test("hidden entries show, faded, only with Hidden checked", async () => {
     assert.equal(await row(page, ".hidden").count(), 0);
     await page.check("#showHidden");
+    await drawn(page);
     assert.equal(await row(page, ".hidden").locator(".nm.hid").count(), 1);
     assert.equal(await row(page, "zeta.log").locator(".nm.hid").count(), 0);
     assert.equal(await storedSetting(page, "hidden"), true);
@@ -127,6 +150,7 @@ describe("filter, hidden entries and the empty texts", () => {
     await at(page, "docs");
     assert.equal(await page.locator("#empty").textContent(), "This folder is empty.");
     await page.fill("#filter", "   ");
+    await drawn(page);
     assert.equal(await page.locator("#empty").textContent(), "Nothing here matches the filter.");
   });
 });

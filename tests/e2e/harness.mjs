@@ -167,24 +167,37 @@ export async function started(page) {
   await settled(page);
 }
 
-/** Waits until no reload is running. */
-export function settled(page) {
-  return page.waitForFunction(() => !document.getElementById("status").textContent.includes("Loading…"));
+/**
+ * Waits for the page's next animation frame. The page draws what a change
+ * made stale at the next frame, so after this every change asked for before
+ * it is on screen.
+ */
+export function drawn(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+}
+
+/** Waits until no reload is running (a reload just asked for shows "Loading…" at the next frame). */
+export async function settled(page) {
+  await drawn(page);
+  await page.waitForFunction(() => !document.getElementById("status").textContent.includes("Loading…"));
 }
 
 /** The rows drawn: entry names, and "# Title" for date headings. */
-export function rowNames(page) {
+export async function rowNames(page) {
+  await drawn(page);
   return page.$$eval("#rows .row", (rows) =>
     rows.map((r) => (r.classList.contains("grp") ? "# " + r.textContent : r.querySelector(".t").textContent)),
   );
 }
 
-export function selectedNames(page) {
+export async function selectedNames(page) {
+  await drawn(page);
   return page.$$eval("#rows .row.sel .t", (names) => names.map((n) => n.textContent));
 }
 
 /** The breadcrumb labels. */
-export function crumbLabels(page) {
+export async function crumbLabels(page) {
+  await drawn(page);
   return page.$$eval("#crumbs .crumb", (crumbs) => crumbs.map((c) => c.textContent));
 }
 

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
-import { at, crumbLabels, pageSuite, row, rowNames, settled, storedSetting } from "./harness.mjs";
+import { at, crumbLabels, drawn, pageSuite, row, rowNames, settled, storedSetting } from "./harness.mjs";
 
 const suite = pageSuite({
     home: {
@@ -21,7 +21,10 @@ beforeEach(() => {
   ({ home, page } = suite);
 });
 
-const backEnabled = () => page.evaluate(() => [!document.getElementById("back").disabled, !document.getElementById("fwd").disabled]);
+const backEnabled = async () => {
+  await drawn(page);
+  return page.evaluate(() => [!document.getElementById("back").disabled, !document.getElementById("fwd").disabled]);
+};
 
 describe("start-up", () => {
   test("shows the home folder, marks Home current and focuses the list", async () => {

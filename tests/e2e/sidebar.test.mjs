@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
-import { at, crumbLabels, pageSuite, settled, storedSetting } from "./harness.mjs";
+import { at, crumbLabels, drawn, pageSuite, settled, storedSetting } from "./harness.mjs";
 
 const suite = pageSuite({ home: { Desktop: { "d.txt": "d" }, Documents: {}, code: {} } });
 let home;
@@ -13,9 +13,10 @@ beforeEach(() => {
   ({ home, page } = suite);
 });
 
-/** The sidebar as text: headings in capitals as drawn, items with their count. */
-const sidebar = () =>
-  page.$$eval("#side > *", (nodes) =>
+/** The sidebar as text, as drawn at the latest frame: headings in capitals as drawn, items with their count. */
+const sidebar = async () => {
+  await drawn(page);
+  return page.$$eval("#side > *", (nodes) =>
     nodes.map((n) =>
       n.classList.contains("sh")
         ? `## ${n.textContent}`
@@ -24,6 +25,7 @@ const sidebar = () =>
           : `(${n.textContent})`,
     ),
   );
+};
 const item = (label) => page.locator("#side .si", { has: page.locator(".lb", { hasText: new RegExp(`^${label}$`) }) });
 const menuItems = () => page.$$eval("#menu > *", (nodes) => nodes.map((n) => (n.tagName === "HR" ? "---" : n.textContent)));
 /** "Open in …" entries for the openers the core reports here (none when it cannot). */
@@ -134,6 +136,7 @@ describe("workspaces", () => {
     assert.deepEqual(await input.evaluate((i) => [i.value, i.selectionStart, i.selectionEnd]), ["my.work.space", 0, 7]);
     await answer("Gamma");
     assert.deepEqual(await storedSetting(page, "workspaces"), { Beta: [], Gamma: ["/x", "/y"] });
+    await drawn(page);
     const dots = await page.$$eval("#side .dot", (d) => d.map((x) => getComputedStyle(x).backgroundColor));
     assert.deepEqual(dots, ["rgb(122, 90, 245)", "rgb(224, 122, 47)"]);
     assert.equal(await item("Gamma").locator(".cnt").textContent(), "2");

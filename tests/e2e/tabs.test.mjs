@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { beforeEach, test } from "node:test";
-import { at, pageSuite, row, selectedNames, settled } from "./harness.mjs";
+import { at, drawn, pageSuite, row, selectedNames, settled } from "./harness.mjs";
 
 const suite = pageSuite({ home: { a: { "a1.txt": "1" }, b: { "b1.txt": "1" }, c: {}, "f.txt": "f" } });
 let home;
@@ -12,9 +12,11 @@ beforeEach(() => {
   ({ home, page } = suite);
 });
 
-/** Tab labels, the active one in brackets. */
-const tabs = () =>
-  page.$$eval(".tab", (all) => all.map((t) => (t.classList.contains("on") ? `[${t.textContent}]` : t.textContent)));
+/** Tab labels as drawn at the latest frame, the active one in brackets. */
+const tabs = async () => {
+  await drawn(page);
+  return page.$$eval(".tab", (all) => all.map((t) => (t.classList.contains("on") ? `[${t.textContent}]` : t.textContent)));
+};
 
 async function goTo(name) {
   await page.keyboard.press("Control+l");

@@ -1,37 +1,38 @@
 import { describe, expect, it } from "vitest";
-import { decideKey } from "../../page/src/keymap";
-import type { KeySituation } from "../../page/src/keymap";
+import { resolveKey } from "../../page/src/actions";
+import type { Situation } from "../../page/src/actions";
 
 // "Ctrl+Shift+Tab" → a key press; the situation defaults to a file list with
 // nothing selected and no field focused.
-function press(combo: string, situation: Partial<KeySituation> = {}) {
+function press(combo: string, situation: Partial<Situation> = {}) {
   const parts = combo.split("+");
   const key = parts.pop()!;
-  return decideKey(
+  return resolveKey(
     { key, ctrl: parts.includes("Ctrl"), shift: parts.includes("Shift"), alt: parts.includes("Alt"), defaultPrevented: false },
     { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false, ...situation },
   );
 }
 
-const outcome = (combo: string, situation: Partial<KeySituation> = {}) => {
+// The action, with the key it acts on for the actions that read it.
+const outcome = (combo: string, situation: Partial<Situation> = {}) => {
   const d = press(combo, situation);
   if (!d) return null;
-  const a = d.action as { name: string; text?: string; key?: string; shift?: boolean };
-  let name = a.name;
-  if (a.text !== undefined) name += `(${a.text})`;
-  if (a.key !== undefined) name += `(${a.shift ? "Shift+" : ""}${a.key})`;
+  const key = combo.split("+").pop()!;
+  let name: string = d.action;
+  if (d.action === "paletteTyped") name += `(${key})`;
+  if (d.action === "move") name += `(${combo.includes("Shift+") ? "Shift+" : ""}${key})`;
   return `${name}${d.suppress ? "" : " (default kept)"}`;
 };
 
 describe("key bindings", () => {
-  it.each<[string, Partial<KeySituation>, string | null]>([
-    ["Ctrl+k", {}, "palette()"],
-    ["Ctrl+K", { inTextField: true }, "palette()"],
-    ["Ctrl+p", {}, "palette()"],
-    ["Ctrl+Shift+P", {}, "palette(> )"],
+  it.each<[string, Partial<Situation>, string | null]>([
+    ["Ctrl+k", {}, "palette"],
+    ["Ctrl+K", { inTextField: true }, "palette"],
+    ["Ctrl+p", {}, "palette"],
+    ["Ctrl+Shift+P", {}, "paletteCommands"],
     ["Ctrl+k", { dialogOpen: true }, null],
     ["Delete", { dialogOpen: true, selected: 2 }, null],
-    ["Ctrl+k", { paletteOpen: true }, "palette()"],
+    ["Ctrl+k", { paletteOpen: true }, "palette"],
     ["Ctrl+l", { paletteOpen: true }, null],
     ["Ctrl+l", {}, "pathEntry"],
     ["Ctrl+f", {}, "focusFilter"],
@@ -66,8 +67,8 @@ describe("key bindings", () => {
     ["Shift+Enter", { selected: 1, oneFolder: true }, "openPrimary (default kept)"],
     ["Enter", { selected: 1 }, "open (default kept)"],
     ["Enter", { selected: 2 }, null],
-    ["q", {}, "palette(q)"],
-    ["Q", {}, "palette(Q)"],
+    ["q", {}, "paletteTyped(q)"],
+    ["Q", {}, "paletteTyped(Q)"],
     ["q", { inTextField: true }, null],
     ["Alt+q", {}, null],
     [" ", {}, null],
@@ -78,7 +79,7 @@ describe("key bindings", () => {
 
   it("a key whose default an earlier handler suppressed is ignored", () => {
     expect(
-      decideKey(
+      resolveKey(
         { key: "F5", ctrl: false, shift: false, alt: false, defaultPrevented: true },
         { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false },
       ),

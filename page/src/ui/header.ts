@@ -2,15 +2,16 @@
 // adds it as a further sort key.
 
 import { escapeHtml } from "../escape";
-import { save, state } from "../state";
+import { changeRowSetting } from "../folder";
 import { clickHeader, headerLabel } from "../sortkeys";
+import { state } from "../state";
 import type { SortField } from "../types";
+import type { View } from "../views";
 import { el } from "./dom";
-import { renderPass } from "./render";
 
 const COLUMNS: SortField[] = ["name", "project", "modified", "type", "size"];
 
-export function drawHeader(): void {
+function drawHeader(): void {
   const sorts = state.settings.sorts;
   el("thead").innerHTML = COLUMNS.map(
     (key) =>
@@ -19,12 +20,13 @@ export function drawHeader(): void {
   ).join("");
 }
 
-export function attachHeader(): void {
-  el("thead").addEventListener("click", (e) => {
-    const button = (e.target as Element).closest<HTMLElement>("[data-key]");
-    if (!button) return;
-    state.settings.sorts = clickHeader(state.settings.sorts, button.dataset.key as SortField, e.shiftKey);
-    save("sorts");
-    renderPass();
-  });
-}
+export const headerView: View = {
+  draws: { header: drawHeader },
+  wire() {
+    el("thead").addEventListener("click", (e) => {
+      const button = (e.target as Element).closest<HTMLElement>("[data-key]");
+      if (!button) return;
+      changeRowSetting("sorts", clickHeader(state.settings.sorts, button.dataset.key as SortField, e.shiftKey));
+    });
+  },
+};

@@ -1,114 +1,45 @@
-// The window's key handler: asks the key table what a key means here, then
-// does it. Actions of views that are not there yet leave the key alone.
+// The window's key handler: asks the key table what a key means in the
+// page's situation, then performs that action. An action nobody supplies yet
+// leaves the key alone, its default included.
 
-import { decideKey } from "../keymap";
-import type { KeyAction } from "../keymap";
-import { later } from "../later";
-import { back, closeTab, cycleTabs, forward, openEntry, openIn, openTab, primaryTarget, reload, up } from "../nav";
-import { moveTarget } from "../selection";
-import type { MoveKey } from "../selection";
-import { selectedEntries, state, tab } from "../state";
-import { isEntryRow } from "../types";
-import { pageRows } from "../virtual";
+import { resolveKey } from "../actions";
+import type { KeyPress, Situation } from "../actions";
+import { perform } from "../perform";
+import { selectedEntries, tab } from "../state";
+import type { View } from "../views";
 import { dialogOpen } from "./dialog";
 import { el, inTextField } from "./dom";
-import { renderPass, scrollIntoView, selectRow } from "./render";
-import { openPathEntry } from "./toolbar";
 
 function paletteOpen(): boolean {
   return !el("palette").classList.contains("hidden");
 }
 
-/** Runs an action; false when nothing can do it yet. */
-function perform(action: KeyAction): boolean {
-  const one = selectedEntries();
-  const local = tab().loc.kind !== "ssh";
-  switch (action.name) {
-    case "palette":
-      if (!later.openPalette) return false;
-      later.openPalette(action.text);
-      return true;
-    case "pathEntry":
-      openPathEntry();
-      return true;
-    case "focusFilter":
-      el<HTMLInputElement>("filter").focus();
-      el<HTMLInputElement>("filter").select();
-      return true;
-    case "newTab":
-      void openTab(tab().loc);
-      return true;
-    case "closeTab":
-      void closeTab(state.active);
-      return true;
-    case "nextTab":
-    case "prevTab":
-      void cycleTabs(action.name === "nextTab" ? 1 : -1);
-      return true;
-    case "reload":
-      void reload();
-      return true;
-    case "back":
-      void back();
-      return true;
-    case "forward":
-      void forward();
-      return true;
-    case "up":
-      void up();
-      return true;
-    case "selectAll":
-      tab().sel = new Set(state.rows.filter(isEntryRow).map((r) => r.entry.path));
-      renderPass();
-      return true;
-    case "clearSelection":
-      tab().sel = new Set();
-      renderPass();
-      return true;
-    case "move": {
-      const list = el("list");
-      const target = moveTarget(state.rows, tab(), action.key as MoveKey, pageRows(list.clientHeight));
-      if (target !== null) {
-        selectRow(target, action.shift ? "range" : "set");
-        scrollIntoView(target);
-      }
-      return true;
-    }
-    case "openTab":
-      // Remote folders have no local tab to open in.
-      if (local) void openTab({ kind: "local", path: one[0].path });
-      return true;
-    case "openPrimary":
-      if (local) void openIn(primaryTarget(), one[0].path);
-      return true;
-    case "open":
-      void openEntry(one[0]);
-      return true;
-    default: {
-      const run = later[action.name];
-      if (!run) return false;
-      run();
-      return true;
-    }
-  }
+function situation(target: EventTarget | null): Situation {
+  const selected = selectedEntries();
+  return {
+    dialogOpen: dialogOpen(),
+    paletteOpen: paletteOpen(),
+    inTextField: inTextField(target),
+    filesView: tab().view === "files",
+    selected: selected.length,
+    oneFolder: selected.length === 1 && selected[0].is_dir,
+    ssh: tab().loc.kind === "ssh",
+  };
 }
 
-export function attachKeys(): void {
-  document.addEventListener("keydown", (e) => {
-    const one = selectedEntries();
-    const decision = decideKey(
-      { key: e.key, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey, alt: e.altKey, defaultPrevented: e.defaultPrevented },
-      {
-        dialogOpen: dialogOpen(),
-        paletteOpen: paletteOpen(),
-        inTextField: inTextField(e.target),
-        filesView: tab().view === "files",
-        selected: one.length,
-        oneFolder: one.length === 1 && one[0].is_dir,
-        ssh: tab().loc.kind === "ssh",
-      },
-    );
-    if (!decision) return;
-    if (perform(decision.action) && decision.suppress) e.preventDefault();
-  });
-}
+export const keysView: View = {
+  wire() {
+    document.addEventListener("keydown", (e) => {
+      const key: KeyPress = {
+        key: e.key,
+        ctrl: e.ctrlKey || e.metaKey,
+        shift: e.shiftKey,
+        alt: e.altKey,
+        defaultPrevented: e.defaultPrevented,
+      };
+      const decision = resolveKey(key, situation(e.target));
+      if (!decision) return;
+      if (perform(decision.action, { key }) && decision.suppress) e.preventDefault();
+    });
+  },
+};

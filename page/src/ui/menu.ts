@@ -1,11 +1,11 @@
 // The popup menu every context menu uses, and the rule that the web view's
 // own context menu shows only over text inputs, pre blocks and the preview.
 
+import type { MenuItem } from "../actions";
 import { escapeHtml } from "../escape";
 import { menuPosition } from "../placement";
+import type { View } from "../views";
 import { el, show } from "./dom";
-
-export type MenuItem = { label: string; kbd?: string; act: () => void } | "separator";
 
 let current: MenuItem[] = [];
 
@@ -29,15 +29,15 @@ export function showMenu(x: number, y: number, items: MenuItem[]): void {
   menu.style.top = `${top}px`;
 }
 
-export function hideMenu(): void {
+function hideMenu(): void {
   show(el("menu"), false);
 }
 
-export function menuOpen(): boolean {
+function menuOpen(): boolean {
   return !el("menu").classList.contains("hidden");
 }
 
-export function attachMenu(): void {
+function wireMenu(): void {
   const menu = el("menu");
   menu.addEventListener("click", (e) => {
     const button = (e.target as Element).closest<HTMLElement>("[data-mi]");
@@ -62,3 +62,5 @@ export function attachMenu(): void {
     e.preventDefault();
   });
 }
+
+export const menuView: View = { wire: wireMenu };

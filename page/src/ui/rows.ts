@@ -1,65 +1,39 @@
 // The virtual file list: only the rows in view plus ten on each side exist in
-// the document, built as one markup text and set at once.
+// the document, built as one markup text and set at once. Also the list's
+// empty text and the keyboard movement that scrolls it.
 
-import { kindColour } from "../colours";
-import { escapeHtml } from "../escape";
-import { formatDate, formatSize, typeText } from "../formats";
-import { fileIcon, folderIcon, icon } from "../icons";
+import { entryRow, groupRow } from "../cells";
+import { selectRow } from "../folder";
+import { invalidate } from "../redraw";
+import { moveTarget } from "../selection";
+import type { MoveKey } from "../selection";
 import { state, tab } from "../state";
-import type { Entry, ProjectInfo } from "../types";
 import { isEntryRow } from "../types";
-import { ROW_HEIGHT, rowWindow, scrollFor } from "../virtual";
+import { pageRows, ROW_HEIGHT, rowWindow, scrollFor } from "../virtual";
+import type { View } from "../views";
 import { el, show } from "./dom";
 
-/** A branch name cut to 22 characters: a longer one keeps 21 and "…". */
-export function shortBranch(name: string | null): string {
-  if (!name) return "detached";
-  const chars = [...name];
-  return chars.length > 22 ? chars.slice(0, 21).join("") + "…" : name;
-}
+let listTopSeen = 0;
 
-export function kindTag(kind: string): string {
-  return `<span class="lang" style="--lc:${kindColour(kind)}">${escapeHtml(kind)}</span>`;
-}
-
-export function projectCell(entry: Entry, info: ProjectInfo | undefined): string {
-  let out = entry.project ? kindTag(entry.project) : "";
-  if (info?.git) {
-    out += `<span class="br">${icon("branch", 12)}${escapeHtml(shortBranch(info.branch))}</span> `;
-    out += info.dirty ? `<span class="dirty">±${info.dirty}</span>` : '<span class="clean">✓</span>';
-    if (!info.remote) out += ' <span class="bad" title="No remote: not backed up">⚠</span>';
-  }
-  return out;
-}
-
-function rowMarkup(entry: Entry, index: number, selected: boolean, cut: boolean, draggable: boolean, nowMs: number): string {
-  const cls = "row" + (selected ? " sel" : "") + (cut ? " cut" : "");
-  const ico = entry.is_dir ? folderIcon(entry.project) : fileIcon(entry.ext);
-  return (
-    `<div class="${cls}" data-i="${index}"${draggable ? ' draggable="true"' : ""}>` +
-    `<span class="c nm${entry.hidden ? " hid" : ""}">${ico}<span class="t">${escapeHtml(entry.name)}</span></span>` +
-    `<span class="c pj">${projectCell(entry, state.info.get(entry.path))}</span>` +
-    `<span class="c md">${formatDate(entry.modified, nowMs)}</span>` +
-    `<span class="c ty">${escapeHtml(typeText(entry))}</span>` +
-    `<span class="c sz">${entry.is_dir ? "" : formatSize(entry.size)}</span></div>`
-  );
-}
-
-export function drawRows(): void {
+function drawRows(): void {
+  if (tab().view !== "files") return;
   const list = el("list");
+  if (state.listTop !== listTopSeen) {
+    listTopSeen = state.listTop;
+    list.scrollTop = 0;
+  }
   const rows = state.rows;
   el("spacer").style.height = `${rows.length * ROW_HEIGHT}px`;
   const { first, end } = rowWindow(list.scrollTop, list.clientHeight, rows.length);
   const sel = tab().sel;
   const cut = state.clipboard?.cut ? new Set(state.clipboard.paths) : null;
-  const draggable = tab().loc.kind !== "ssh";
   const nowMs = Date.now();
   let html = "";
   for (let i = first; i < end; i++) {
     const row = rows[i];
     html += isEntryRow(row)
-      ? rowMarkup(row.entry, i, sel.has(row.entry.path), cut?.has(row.entry.path) ?? false, draggable, nowMs)
-      : `<div class="row grp">${escapeHtml(row.group)}</div>`;
+      ? entryRow(row.entry, i, { selected: sel.has(row.entry.path), cut: cut?.has(row.entry.path) ?? false }, state.info.get(row.entry.path), nowMs)
+      : groupRow(row.group);
   }
   const layer = el("rows");
   layer.style.transform = `translateY(${first * ROW_HEIGHT}px)`;
@@ -71,7 +45,7 @@ export function drawRows(): void {
  * a mouse press; replacing the pressed row there would lose its click and
  * double-click, so the rows stay and only their classes change.
  */
-export function markSelection(): void {
+function markSelection(): void {
   const sel = tab().sel;
   for (const row of el("rows").children as HTMLCollectionOf<HTMLElement>) {
     const display = state.rows[Number(row.dataset.i)];
@@ -79,7 +53,7 @@ export function markSelection(): void {
   }
 }
 
-export function drawEmpty(): void {
+function drawEmpty(): void {
   const empty = el("empty");
   const files = tab().view === "files";
   const anyEntry = state.rows.some(isEntryRow);
@@ -87,29 +61,29 @@ export function drawEmpty(): void {
     show(empty, false);
     return;
   }
-  empty.textContent = el<HTMLInputElement>("filter").value !== "" ? "Nothing here matches the filter." : "This folder is empty.";
+  empty.textContent = state.filter !== "" ? "Nothing here matches the filter." : "This folder is empty.";
   show(empty, true);
 }
 
-export function scrollListTo(top: number): void {
-  el("list").scrollTop = top;
-}
-
-export function scrollIntoView(index: number): void {
+function scrollIntoView(index: number): void {
   const list = el("list");
   const top = scrollFor(index, list.scrollTop, list.clientHeight);
   if (top !== null) list.scrollTop = top;
 }
 
-export function attachRows(): void {
-  let pending = false;
-  el("list").addEventListener("scroll", () => {
-    if (pending) return;
-    pending = true;
-    requestAnimationFrame(() => {
-      pending = false;
-      drawRows();
-    });
-  });
-  window.addEventListener("resize", () => drawRows());
-}
+export const fileListView: View = {
+  draws: { rows: drawRows, selection: markSelection, empty: drawEmpty },
+  wire() {
+    el("list").addEventListener("scroll", () => invalidate("rows"));
+    window.addEventListener("resize", () => invalidate("rows"));
+  },
+  actions: {
+    move({ key }) {
+      if (!key) return;
+      const target = moveTarget(state.rows, tab(), key.key as MoveKey, pageRows(el("list").clientHeight));
+      if (target === null) return;
+      selectRow(target, key.shift ? "range" : "set");
+      scrollIntoView(target);
+    },
+  },
+};

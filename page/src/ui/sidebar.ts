@@ -1,37 +1,23 @@
 // The sidebar: places, pins, workspaces, drives and SSH hosts, each item
-// leading to its location, with the context menus of places and workspaces.
+// leading to its location, with the context menus of places and workspaces
+// and the flows that ask for a workspace's or a host's name.
 
-import { workspaceColour } from "../colours";
+import { buttonTitle, menuItem } from "../actions";
+import type { MenuItem } from "../actions";
 import { escapeHtml } from "../escape";
 import { icon } from "../icons";
-import type { IconName } from "../icons";
 import { identityKey } from "../location";
 import { navigate, openIn, openTab } from "../nav";
+import { perform } from "../perform";
+import { invalidate } from "../redraw";
+import { sideSections } from "../sideitems";
+import type { SideItem, SideSection } from "../sideitems";
 import { save, state, tab } from "../state";
-import type { Location } from "../types";
+import type { View } from "../views";
+import { addWorkspace, renameWorkspace } from "../workspaces";
 import { ask } from "./dialog";
 import { el } from "./dom";
-import type { MenuItem } from "./menu";
 import { showMenu } from "./menu";
-
-interface SideItem {
-  key: string;
-  label: string;
-  /** Markup of the icon column. */
-  ico: string;
-  to: Location;
-  /** Which context menu the item has. */
-  menu: "folder" | "workspace" | null;
-  count?: number;
-}
-
-const PLACE_ICONS: Record<string, IconName> = {
-  home: "home",
-  desktop: "desktop",
-  downloads: "downloads",
-  documents: "documents",
-  pictures: "pictures",
-};
 
 let items: SideItem[] = [];
 
@@ -45,87 +31,64 @@ function itemMarkup(item: SideItem, index: number, current: string): string {
   );
 }
 
-function heading(text: string, plus?: { id: string; title: string }): string {
-  return (
-    `<div class="sh"><span>${escapeHtml(text)}</span>` +
-    (plus ? `<button id="${plus.id}" class="plus" title="${plus.title}">${icon("plus", 13)}</button>` : "") +
-    "</div>"
-  );
+function sectionMarkup(section: SideSection, current: string): string {
+  const plus = section.plus;
+  let html =
+    `<div class="sh"><span>${escapeHtml(section.heading)}</span>` +
+    (plus
+      ? `<button id="${plus.id}" class="plus" title="${escapeHtml(buttonTitle(plus.action, state.platform))}">${icon("plus", 13)}</button>`
+      : "") +
+    "</div>";
+  for (const item of section.items) {
+    items.push(item);
+    html += itemMarkup(item, items.length - 1, current);
+  }
+  if (section.items.length === 0 && section.none) html += `<div class="none">${escapeHtml(section.none)}</div>`;
+  return html;
 }
 
-export function drawSidebar(): void {
-  const local = (path: string): Location => ({ kind: "local", path });
-  const folder = (path: string, label: string, ico: string): SideItem => ({ key: path, label, ico, to: local(path), menu: "folder" });
-  const places = state.places.filter((p) => p.kind !== "drive").map((p) => folder(p.path, p.name, icon(PLACE_ICONS[p.kind] ?? "folder")));
-  const pins = state.settings.pinned.map((p) => folder(p, state.paths.baseName(p), icon("star")));
-  const workspaces = [...state.settings.workspaces].map(([name, members], i): SideItem => ({
-    key: "ws:" + name,
-    label: name,
-    ico: `<span class="dot" style="background:${workspaceColour(i)}"></span>`,
-    to: { kind: "workspace", name },
-    menu: "workspace",
-    count: members.length,
-  }));
-  const drives = state.places.filter((p) => p.kind === "drive").map((p) => folder(p.path, p.name, icon("drive")));
-  const hosts = state.hosts.map((h): SideItem => ({ key: "ssh-host:" + h, label: h, ico: icon("server"), to: { kind: "ssh", host: h, path: "" }, menu: null }));
-
-  items = [];
+function drawSidebar(): void {
+  const { places, hosts, paths } = state;
+  const { pinned, workspaces } = state.settings;
   const current = identityKey(tab().loc);
-  const section = (list: SideItem[]) =>
-    list
-      .map((item) => {
-        items.push(item);
-        return itemMarkup(item, items.length - 1, current);
-      })
-      .join("");
-
-  let html = heading("Places") + section(places);
-  if (pins.length > 0) html += heading("Pinned") + section(pins);
-  html += heading("Workspaces", { id: "newWs", title: "New workspace" });
-  html += workspaces.length > 0 ? section(workspaces) : '<div class="none">None yet · right-click a project</div>';
-  html += heading("Drives") + section(drives);
-  html += heading("Remote (SSH)", { id: "addHost", title: "Connect to an SSH host" });
-  html += hosts.length > 0 ? section(hosts) : '<div class="none">Hosts from ~/.ssh/config show here</div>';
-  el("side").innerHTML = html;
+  items = [];
+  el("side").innerHTML = sideSections({ places, pinned, workspaces, hosts, paths })
+    .map((section) => sectionMarkup(section, current))
+    .join("");
 }
 
-export function togglePin(path: string): void {
+function togglePin(path: string): void {
   const pinned = state.settings.pinned;
   const at = pinned.indexOf(path);
   if (at >= 0) pinned.splice(at, 1);
   else pinned.push(path);
   save("pinned");
-  drawSidebar();
+  invalidate("sidebar");
 }
 
-export async function newWorkspace(): Promise<void> {
+async function newWorkspace(): Promise<void> {
   const name = await ask("New workspace", "Group projects without moving them.", "", "Create");
   if (!name) return;
-  const ws = state.settings.workspaces;
-  if (!ws.has(name)) ws.set(name, []);
+  addWorkspace(state.settings.workspaces, name);
   save("workspaces");
-  drawSidebar();
+  invalidate("sidebar");
 }
 
-async function renameWorkspace(old: string): Promise<void> {
+async function askRenameWorkspace(old: string): Promise<void> {
   const name = await ask("Rename workspace", "", old, "Rename");
   if (!name || name === old) return;
-  const ws = state.settings.workspaces;
-  const members = ws.get(old) ?? [];
-  ws.delete(old);
-  ws.delete(name);
-  ws.set(name, members);
+  renameWorkspace(state.settings.workspaces, old, name);
   save("workspaces");
-  drawSidebar();
+  invalidate("sidebar");
 }
 
 function deleteWorkspace(name: string): void {
   state.settings.workspaces.delete(name);
   save("workspaces");
-  drawSidebar();
+  invalidate("sidebar");
 }
 
-export async function connectOverSsh(): Promise<void> {
+async function connectOverSsh(): Promise<void> {
   const answer = await ask(
     "Connect over SSH",
     "Enter user@host or a Host from ~/.ssh/config. Quarn uses your SSH keys (no passwords).",
@@ -146,28 +109,32 @@ export async function connectOverSsh(): Promise<void> {
 }
 
 function menuFor(item: SideItem): MenuItem[] {
+  const platform = state.platform;
   if (item.menu === "workspace") {
     const name = item.label;
     return [
-      { label: "Rename workspace", act: () => void renameWorkspace(name) },
-      { label: "Delete workspace (keeps files)", act: () => deleteWorkspace(name) },
+      menuItem("renameWorkspace", platform, () => void askRenameWorkspace(name)),
+      menuItem("deleteWorkspace", platform, () => deleteWorkspace(name)),
     ];
   }
   const path = item.key;
   return [
-    { label: "Open in new tab", act: () => void openTab({ kind: "local", path }) },
-    ...state.openers.map((o): MenuItem => ({ label: "Open in " + o.label, act: () => void openIn(o.id, path) })),
+    menuItem("openItemInNewTab", platform, () => void openTab({ kind: "local", path })),
+    ...state.openers.map((o) => menuItem("openIn", platform, () => void openIn(o.id, path), o.label)),
     "separator",
-    { label: state.settings.pinned.includes(path) ? "Unpin" : "Pin", act: () => togglePin(path) },
+    state.settings.pinned.includes(path)
+      ? menuItem("unpinItem", platform, () => togglePin(path))
+      : menuItem("pinItem", platform, () => togglePin(path)),
   ];
 }
 
-export function attachSidebar(): void {
+function wireSidebar(): void {
   const side = el("side");
   side.addEventListener("click", (e) => {
     const target = e.target as Element;
-    if (target.closest("#newWs")) return void newWorkspace();
-    if (target.closest("#addHost")) return void connectOverSsh();
+    const plus = target.closest<HTMLElement>(".plus");
+    if (plus?.id === "newWs") return void perform("newWorkspace");
+    if (plus?.id === "addHost") return void perform("connectSsh");
     const button = target.closest<HTMLElement>("[data-n]");
     const item = button ? items[Number(button.dataset.n)] : undefined;
     if (item) void navigate(item.to);
@@ -180,3 +147,12 @@ export function attachSidebar(): void {
     showMenu(e.clientX, e.clientY, menuFor(item));
   });
 }
+
+export const sidebarView: View = {
+  draws: { sidebar: drawSidebar },
+  wire: wireSidebar,
+  actions: {
+    newWorkspace: () => void newWorkspace(),
+    connectSsh: () => void connectOverSsh(),
+  },
+};

@@ -1,13 +1,15 @@
 // The status bar under the list.
 
+import { labelOf } from "../actions";
 import { escapeHtml } from "../escape";
-import { later } from "../later";
+import { perform } from "../perform";
 import { selectedEntries, state, tab } from "../state";
 import { statusItems } from "../statusline";
 import { isEntryRow } from "../types";
+import type { View } from "../views";
 import { el } from "./dom";
 
-export function drawStatus(): void {
+function drawStatus(): void {
   const bar = el("status");
   if (state.loading) {
     bar.innerHTML = "<span>Loading…</span>";
@@ -17,13 +19,17 @@ export function drawStatus(): void {
   const items = statusItems(shown, state.entries, selectedEntries(), tab().sel.size, state.clipboard);
   let html = items.map((t) => `<span>${escapeHtml(t)}</span>`).join("");
   if (state.pendingUpdate) {
-    html += `<button id="doUpdate" class="upd">Update to ${escapeHtml(state.pendingUpdate.version)} and restart</button>`;
+    const label = labelOf("startUpdate", state.platform, state.pendingUpdate.version);
+    html += `<button id="doUpdate" class="upd">${escapeHtml(label)}</button>`;
   }
   bar.innerHTML = html;
 }
 
-export function attachStatus(): void {
-  el("status").addEventListener("click", (e) => {
-    if ((e.target as Element).closest("#doUpdate")) later.startUpdate?.();
-  });
-}
+export const statusView: View = {
+  draws: { status: drawStatus },
+  wire() {
+    el("status").addEventListener("click", (e) => {
+      if ((e.target as Element).closest("#doUpdate")) perform("startUpdate");
+    });
+  },
+};

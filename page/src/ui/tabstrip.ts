@@ -1,15 +1,18 @@
 // The tab strip: one tab per Tab, close buttons when there are several, and
 // the new-tab button.
 
+import { buttonTitle } from "../actions";
 import { escapeHtml } from "../escape";
 import { icon } from "../icons";
 import { locationLabel } from "../location";
 import { activateTab, closeTab, openTab } from "../nav";
 import { state, tab } from "../state";
+import type { View } from "../views";
 import { el } from "./dom";
 
-export function drawTabs(): void {
+function drawTabs(): void {
   const several = state.tabs.length > 1;
+  const closeTitle = escapeHtml(buttonTitle("closeTab", state.platform));
   el("tabs").innerHTML =
     state.tabs
       .map((t, i) => {
@@ -18,14 +21,15 @@ export function drawTabs(): void {
           `<div class="tab${i === state.active ? " on" : ""}" data-i="${i}" title="${label}">` +
           icon(t.loc.kind === "ssh" ? "server" : "folder", 13) +
           `<span class="tl">${label}</span>` +
-          (several ? `<button class="x" data-x="${i}" title="Close tab (Ctrl+W)">${icon("x", 12)}</button>` : "") +
+          (several ? `<button class="x" data-x="${i}" title="${closeTitle}">${icon("x", 12)}</button>` : "") +
           "</div>"
         );
       })
-      .join("") + `<button id="addTab" class="add" title="New tab (Ctrl+T)">${icon("plus", 14)}</button>`;
+      .join("") +
+    `<button id="addTab" class="add" title="${escapeHtml(buttonTitle("newTab", state.platform))}">${icon("plus", 14)}</button>`;
 }
 
-export function attachTabstrip(): void {
+function wireTabstrip(): void {
   const strip = el("tabs");
   strip.addEventListener("click", (e) => {
     const target = e.target as Element;
@@ -45,3 +49,5 @@ export function attachTabstrip(): void {
     if (t) void closeTab(Number(t.dataset.i));
   });
 }
+
+export const tabstripView: View = { draws: { tabs: drawTabs }, wire: wireTabstrip };

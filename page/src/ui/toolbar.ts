@@ -1,6 +1,7 @@
 // The toolbar: the history buttons, the breadcrumb bar and the path entry
 // that replaces it while the user types a path.
 
+import { buttonTitle, shortcut } from "../actions";
 import { escapeHtml } from "../escape";
 import { icon } from "../icons";
 import { crumbs } from "../location";
@@ -8,14 +9,15 @@ import type { Crumb } from "../location";
 import { back, forward, navigate, reload, up } from "../nav";
 import { parsePathText } from "../parsepath";
 import { homePath, state, tab } from "../state";
+import type { View } from "../views";
 import { el, show } from "./dom";
 
 let shown: Crumb[] = [];
 
-export function drawCrumbs(): void {
-  shown = crumbs(tab().loc, state.paths, state.platform === "windows");
-  const bar = el("crumbs");
-  bar.innerHTML =
+function drawToolbar(): void {
+  const t = tab();
+  shown = crumbs(t.loc, state.paths, state.platform === "windows");
+  el("crumbs").innerHTML =
     shown
       .map(
         (c, i) =>
@@ -23,9 +25,11 @@ export function drawCrumbs(): void {
           `<button class="crumb${i === shown.length - 1 ? " last" : ""}" data-c="${i}">${escapeHtml(c.label)}</button>`,
       )
       .join("") + '<span class="fill"></span>';
+  el<HTMLButtonElement>("back").disabled = t.back.length === 0;
+  el<HTMLButtonElement>("fwd").disabled = t.fwd.length === 0;
 }
 
-export function openPathEntry(): void {
+function openPathEntry(): void {
   const loc = tab().loc;
   const input = el<HTMLInputElement>("pathInput");
   input.value = loc.kind === "local" ? loc.path : loc.kind === "ssh" ? `${loc.host}:${loc.path}` : "";
@@ -40,22 +44,23 @@ function closePathEntry(): void {
   show(el("crumbs"), true);
 }
 
-export function attachToolbar(): void {
+function wireToolbar(): void {
   const buttons = [
-    ["back", "back", "Back (Alt+←)", back],
-    ["fwd", "fwd", "Forward (Alt+→)", forward],
-    ["up", "up", "Up (Alt+↑)", up],
-    ["refresh", "refresh", "Refresh (F5)", reload],
+    ["back", "back", "back", back],
+    ["fwd", "fwd", "forward", forward],
+    ["up", "up", "up", up],
+    ["refresh", "refresh", "reload", reload],
   ] as const;
-  for (const [id, name, title, act] of buttons) {
+  for (const [id, iconName, action, act] of buttons) {
     const button = el(id);
-    button.innerHTML = icon(name, 17);
-    button.title = title;
+    button.innerHTML = icon(iconName, 17);
+    button.title = buttonTitle(action, state.platform);
     button.addEventListener("click", () => void act());
   }
+  el("filterKey").textContent = shortcut("palette", " ") ?? "";
 
   const bar = el("crumbs");
-  bar.title = "Click to type a path (Ctrl+L)";
+  bar.title = buttonTitle("pathEntry", state.platform);
   bar.addEventListener("click", (e) => {
     const target = e.target as Element;
     if (target.closest(".fill")) return openPathEntry();
@@ -80,3 +85,9 @@ export function attachToolbar(): void {
   });
   input.addEventListener("blur", closePathEntry);
 }
+
+export const toolbarView: View = {
+  draws: { toolbar: drawToolbar },
+  wire: wireToolbar,
+  actions: { pathEntry: openPathEntry },
+};

@@ -1,14 +1,29 @@
-// The view bar: the Files/Projects switch, the sort chips and the three
-// check boxes that are settings.
+// The view bar: the Files/Projects switch (and which of the two areas shows),
+// the sort chips and the three check boxes that are settings.
 
 import { escapeHtml } from "../escape";
-import { save, state, tab } from "../state";
+import { changeRowSetting, setView } from "../folder";
 import { chips, removeKey } from "../sortkeys";
-import type { View } from "../types";
-import { el } from "./dom";
-import { renderPass } from "./render";
+import { state, tab } from "../state";
+import type { TabView } from "../types";
+import type { View } from "../views";
+import { el, show } from "./dom";
 
-export function drawChips(): void {
+const CHECKS = [
+  ["groupDate", "groupDate"],
+  ["showHidden", "hidden"],
+  ["foldersFirst", "foldersFirst"],
+] as const;
+
+function drawViewbar(): void {
+  const view = tab().view;
+  for (const button of el("viewSeg").querySelectorAll<HTMLElement>("button")) {
+    button.classList.toggle("on", button.dataset.view === view);
+  }
+  const files = view === "files";
+  show(el("projects"), !files);
+  show(el("list"), files);
+  show(el("thead"), files);
   el("sortChips").innerHTML = chips(state.settings.sorts)
     .map(
       (c, i) =>
@@ -17,45 +32,22 @@ export function drawChips(): void {
         "</span>",
     )
     .join("");
+  // The check boxes show the settings (at start, and after palette commands).
+  for (const [id, key] of CHECKS) el<HTMLInputElement>(id).checked = state.settings[key];
 }
 
-export function drawViewSwitch(): void {
-  for (const button of el("viewSeg").querySelectorAll<HTMLElement>("button")) {
-    button.classList.toggle("on", button.dataset.view === tab().view);
-  }
-}
-
-/** The check boxes show the settings (at start, and after palette commands). */
-export function syncChecks(): void {
-  el<HTMLInputElement>("groupDate").checked = state.settings.groupDate;
-  el<HTMLInputElement>("showHidden").checked = state.settings.hidden;
-  el<HTMLInputElement>("foldersFirst").checked = state.settings.foldersFirst;
-}
-
-export function attachViewbar(): void {
+function wireViewbar(): void {
   el("viewSeg").addEventListener("click", (e) => {
     const button = (e.target as Element).closest<HTMLElement>("[data-view]");
-    if (!button) return;
-    tab().view = button.dataset.view as View;
-    renderPass();
+    if (button) setView(button.dataset.view as TabView);
   });
   el("sortChips").addEventListener("click", (e) => {
     const button = (e.target as Element).closest<HTMLElement>("[data-rm]");
-    if (!button) return;
-    state.settings.sorts = removeKey(state.settings.sorts, Number(button.dataset.rm));
-    save("sorts");
-    renderPass();
+    if (button) changeRowSetting("sorts", removeKey(state.settings.sorts, Number(button.dataset.rm)));
   });
-  const boxes = [
-    ["groupDate", "groupDate"],
-    ["showHidden", "hidden"],
-    ["foldersFirst", "foldersFirst"],
-  ] as const;
-  for (const [id, key] of boxes) {
-    el<HTMLInputElement>(id).addEventListener("change", (e) => {
-      state.settings[key] = (e.target as HTMLInputElement).checked;
-      save(key);
-      renderPass();
-    });
+  for (const [id, key] of CHECKS) {
+    el<HTMLInputElement>(id).addEventListener("change", (e) => changeRowSetting(key, (e.target as HTMLInputElement).checked));
   }
 }
+
+export const viewbarView: View = { draws: { viewbar: drawViewbar }, wire: wireViewbar };

@@ -1,0 +1,34 @@
+// What each action does. The module or view that owns an action supplies its
+// run at start (main.ts wires them); an action nobody supplied yet does
+// nothing, and the key handler then leaves the key's default alone.
+
+import type { ActionId, KeyPress } from "./actions";
+import type { Opener } from "./types";
+
+export interface ActionInput {
+  /** The key press that asked for the action, when a key did. */
+  key?: KeyPress;
+  /** The opener of an "Open this folder in" command. */
+  opener?: Opener;
+  /** Without notices (the update check at start). */
+  quiet?: boolean;
+}
+
+export type Run = (input: ActionInput) => void;
+
+const runs = new Map<ActionId, Run>();
+
+export function provide(supplied: Partial<Record<ActionId, Run>>): void {
+  for (const [id, run] of Object.entries(supplied) as [ActionId, Run][]) {
+    if (runs.has(id)) throw new Error(`the action ${id} is supplied twice`);
+    runs.set(id, run);
+  }
+}
+
+/** Runs the action; false when nothing supplies it yet. */
+export function perform(id: ActionId, input: ActionInput = {}): boolean {
+  const run = runs.get(id);
+  if (!run) return false;
+  run(input);
+  return true;
+}

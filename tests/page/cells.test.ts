@@ -1,0 +1,107 @@
+import { describe, expect, it } from "vitest";
+import { entryRow, groupRow, projectCell, shortBranch } from "../../page/src/cells";
+import type { Entry, ProjectInfo } from "../../page/src/types";
+
+const entry = (more: Partial<Entry> = {}): Entry => ({
+  name: "app",
+  path: "/w/app",
+  is_dir: true,
+  size: 0,
+  modified: 0,
+  created: 0,
+  ext: "",
+  hidden: false,
+  project: null,
+  ...more,
+});
+
+const info = (more: Partial<ProjectInfo> = {}): ProjectInfo => ({
+  path: "/w/app",
+  kind: "Rust",
+  git: true,
+  branch: "main",
+  dirty: 0,
+  last_commit: 0,
+  remote: "origin",
+  ahead: 0,
+  ...more,
+});
+
+/** Markup as readable text: kind tags as [kind], the branch icon as ⎇, no folder or file icons. */
+const text = (html: string) =>
+  html
+    .replace(/<span class="lang"[^>]*>([^<]*)<\/span>/g, "[$1]")
+    .replace(/<svg class="i"[\s\S]*?<\/svg>/g, "⎇")
+    .replace(/<svg[\s\S]*?<\/svg>/g, "")
+    .replace(/<[^>]+>/g, "");
+
+describe("branch names", () => {
+  it.each([
+    [null, "detached"],
+    ["", "detached"],
+    ["main", "main"],
+    ["a".repeat(22), "a".repeat(22)],
+    ["a".repeat(23), "a".repeat(21) + "…"],
+    ["🙂".repeat(23), "🙂".repeat(21) + "…"],
+  ])("%# %j: %j", (name, shown) => {
+    expect(shortBranch(name)).toBe(shown);
+  });
+});
+
+describe("the project cell", () => {
+  it.each<[string, Partial<Entry>, ProjectInfo | undefined, string]>([
+    ["a plain folder", {}, undefined, ""],
+    ["a project without information", { project: "Node" }, undefined, "[Node]"],
+    ["a clean repository", { project: "Rust" }, info(), "[Rust]⎇main ✓"],
+    ["changes", { project: "Rust" }, info({ dirty: 7 }), "[Rust]⎇main ±7"],
+    ["no remote", { project: "Rust" }, info({ remote: null }), "[Rust]⎇main ✓ ⚠"],
+    ["a detached head", { project: "Go" }, info({ branch: null, dirty: 2 }), "[Go]⎇detached ±2"],
+    ["no git", { project: "Python" }, info({ git: false, branch: null, remote: null }), "[Python]"],
+    ["markup in a branch name", { project: "Rust" }, info({ branch: "<b>x</b>" }), "[Rust]⎇&lt;b&gt;x&lt;/b&gt; ✓"],
+  ])("%s: %j", (_, more, projectInfo, shown) => {
+    expect(text(projectCell(entry(more), projectInfo))).toBe(shown);
+  });
+
+  it("colours the kind tag and warns of a missing remote in its title", () => {
+    const html = projectCell(entry({ project: ".NET" }), info({ remote: null }));
+    expect(html).toContain('<span class="lang" style="--lc:#8f6fe0">.NET</span>');
+    expect(html).toContain('<span class="bad" title="No remote: not backed up">⚠</span>');
+  });
+});
+
+describe("rows", () => {
+  const now = new Date(2024, 5, 15, 12, 0).getTime();
+  const cells = (html: string) => [...html.matchAll(/<span class="c ([a-z ]+)">([\s\S]*?)<\/span>(?=<span class="c |<\/div>)/g)].map((m) => [m[1], text(m[2])]);
+
+  it.each<[string, Partial<Entry>, { selected: boolean; cut: boolean }, string]>([
+    ["a file", { name: "a.txt", is_dir: false, ext: "txt", size: 2048 }, { selected: false, cut: false }, '<div class="row" data-i="4">'],
+    ["a selected folder", {}, { selected: true, cut: false }, '<div class="row sel" data-i="4">'],
+    ["a cut, selected file", { is_dir: false }, { selected: true, cut: true }, '<div class="row sel cut" data-i="4">'],
+  ])("%s opens with %j", (_, more, marks, start) => {
+    expect(entryRow(entry(more), 4, marks, undefined, now).startsWith(start)).toBe(true);
+  });
+
+  it("shows a file's name, date, type and size, and a folder's empty size", () => {
+    const modified = new Date(2023, 0, 2).getTime() / 1000;
+    const file = entryRow(entry({ name: "a.txt", is_dir: false, ext: "txt", size: 2048, modified }), 0, { selected: false, cut: false }, undefined, now);
+    expect(cells(file)).toEqual([
+      ["nm", "a.txt"],
+      ["pj", ""],
+      ["md", new Intl.DateTimeFormat(undefined, { day: "numeric", month: "short", year: "numeric" }).format(modified * 1000)],
+      ["ty", "TXT file"],
+      ["sz", "2.0 KB"],
+    ]);
+    const folder = entryRow(entry({ project: "Rust" }), 0, { selected: false, cut: false }, info(), now);
+    expect(cells(folder).map(([, t]) => t)).toEqual(["app", "[Rust]⎇main ✓", "—", "Rust project", ""]);
+  });
+
+  it("fades hidden names and escapes names from the disk", () => {
+    const html = entryRow(entry({ name: '<i>"x"</i>', hidden: true }), 0, { selected: false, cut: false }, undefined, now);
+    expect(html).toContain('<span class="c nm hid">');
+    expect(html).toContain('<span class="t">&lt;i&gt;&quot;x&quot;&lt;/i&gt;</span>');
+  });
+
+  it("writes a date heading as a row of its own", () => {
+    expect(groupRow("This week")).toBe('<div class="row grp">This week</div>');
+  });
+});
