@@ -1,19 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { entryRow, groupRow, projectCell, shortBranch } from "../../page/src/cells";
 import type { Entry, ProjectInfo } from "../../page/src/types";
+import { entry as anEntry } from "./entries";
 
-const entry = (more: Partial<Entry> = {}): Entry => ({
-  name: "app",
-  path: "/w/app",
-  is_dir: true,
-  size: 0,
-  modified: 0,
-  created: 0,
-  ext: "",
-  hidden: false,
-  project: null,
-  ...more,
-});
+/** The folder "app", unless told otherwise. */
+const entry = (more: Partial<Entry> = {}): Entry => anEntry("app", { is_dir: true, ...more });
 
 const info = (more: Partial<ProjectInfo> = {}): ProjectInfo => ({
   path: "/w/app",

@@ -7,20 +7,7 @@ import { flush, staleParts } from "../../page/src/redraw";
 import { defaultSettings } from "../../page/src/settings";
 import { state, tab } from "../../page/src/state";
 import { newTab } from "../../page/src/tabs";
-import type { Entry } from "../../page/src/types";
-
-const entry = (name: string, more: Partial<Entry> = {}): Entry => ({
-  name,
-  path: "/f/" + name,
-  is_dir: false,
-  size: 0,
-  modified: 0,
-  created: 0,
-  ext: "",
-  hidden: false,
-  project: null,
-  ...more,
-});
+import { entry } from "./entries";
 
 const names = () => state.rows.map((r) => ("entry" in r ? r.entry.name : "# " + r.group));
 
@@ -29,7 +16,7 @@ beforeEach(() => {
   state.settings = defaultSettings();
   state.tabs = [newTab({ kind: "local", path: "/f" })];
   state.active = 0;
-  state.entries = [entry("beta"), entry("alpha", { is_dir: true }), entry(".env", { hidden: true }), entry("gamma")];
+  state.entries = [entry("beta"), entry("alpha", { is_dir: true }), entry(".env"), entry("gamma")];
   state.filter = "";
   setFilter("");
   flush();

@@ -3,22 +3,7 @@ import { nameOrder } from "../../page/src/collate";
 import { buildRows, groupOf, localMidnightSec, matches } from "../../page/src/listing";
 import type { RowOptions } from "../../page/src/listing";
 import type { Entry, ProjectInfo, SortKey } from "../../page/src/types";
-
-function entry(name: string, more: Partial<Entry> = {}): Entry {
-  const dot = name.lastIndexOf(".");
-  return {
-    name,
-    path: "/f/" + name,
-    is_dir: false,
-    size: 0,
-    modified: 0,
-    created: 0,
-    ext: more.is_dir || dot <= 0 ? "" : name.slice(dot + 1).toLowerCase(),
-    hidden: name.startsWith("."),
-    project: null,
-    ...more,
-  };
-}
+import { entry } from "./entries";
 const dir = (name: string, more: Partial<Entry> = {}) => entry(name, { is_dir: true, ...more });
 
 const order = nameOrder("en");
