@@ -1,6 +1,7 @@
 // The file list's speed on a folder of about 100000 entries, in Chromium
 // against the dev host and the real core:
-//   - one render pass (filter, sort by name with folders first, group, draw),
+//   - a filter keystroke (filter, sort by name with folders first, group,
+//     and drawing the rows and the status at the next frame),
 //   - navigation to rows on screen (listing, JSON, render, paint),
 //   - the list_dir command alone through the same bridge.
 // Usage: node bench/page/render.mjs FOLDER [RUNS]   (see run.sh)
@@ -63,22 +64,34 @@ try {
     foldersFirst: document.getElementById("foldersFirst").checked,
   }));
 
-  // One render pass: a filter input event runs exactly one, synchronously.
+  // A filter keystroke: the input event rebuilds the display rows at once,
+  // and the next animation frame draws what they changed. Both halves are
+  // timed; the wait for the frame between them is not.
   const render = [];
   for (let i = 0; i <= runs; i++) {
-    const ms = await page.evaluate(() => {
-      const box = document.getElementById("filter");
-      const t0 = performance.now();
-      box.dispatchEvent(new Event("input"));
-      return performance.now() - t0;
-    });
+    const ms = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          requestAnimationFrame(() => {
+            const box = document.getElementById("filter");
+            let frameStart = 0;
+            // Frame callbacks run in the order they were asked for: this one,
+            // then the page's drawing, then the last one below.
+            requestAnimationFrame(() => (frameStart = performance.now()));
+            const t0 = performance.now();
+            box.dispatchEvent(new Event("input"));
+            const rebuild = performance.now() - t0;
+            requestAnimationFrame(() => done(rebuild + performance.now() - frameStart));
+          });
+        }),
+    );
     if (i > 0) render.push(ms);
   }
 
   const f = (x) => x.toFixed(0);
   console.log(`folder: ${folder} (${facts.items}, ${facts.rows} row elements, sort ${facts.sorts}, folders first ${facts.foldersFirst})`);
   console.log(`dev host: ${program}; median of ${runs} runs`);
-  console.log(`  render pass:               ${f(median(render))} ms (goal <= 100 ms)   runs: ${render.map(f).join(" ")}`);
+  console.log(`  filter keystroke:          ${f(median(render))} ms (goal <= 100 ms)   runs: ${render.map(f).join(" ")}`);
   console.log(`  list_dir through bridge:   ${f(median(alone))} ms   runs: ${alone.map(f).join(" ")}`);
   console.log(`  navigation to rows shown:  ${f(median(navigation))} ms (${(median(navigation) / median(alone)).toFixed(2)}x list_dir; goal <= 2x)   runs: ${navigation.map(f).join(" ")}`);
 } finally {

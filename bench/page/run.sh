@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The file list on a folder of about 100000 entries, in Chromium against the
-# release dev host: one render pass (goal <= 100 ms) and navigation to rows
-# on screen (goal <= 2x list_dir alone), with list_dir alone from the shell
-# beside it.
+# release dev host: a filter keystroke, its rebuild and its redraw (goal <=
+# 100 ms), and navigation to rows on screen (goal <= 2x list_dir alone), with
+# list_dir alone from the shell beside it.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 need_quarn_cmd
