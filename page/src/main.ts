@@ -2,6 +2,12 @@
 // and the actions it performs), fetch the three lists the page keeps for its
 // lifetime, restore the last location (never an SSH one, nor a workspace that
 // is gone) and list it.
+//
+// The page's shape: pure modules hold the logic and the tables (actions.ts,
+// listing.ts, cells.ts, ...); state.ts holds the state, which nav.ts and
+// folder.ts change, marking the parts of the window they made stale
+// (redraw.ts); the views in ui/ draw those parts at the next frame and turn
+// events into changes and actions. Only this file knows every view.
 
 import "./style.css";
 import { platform } from "./bridge";

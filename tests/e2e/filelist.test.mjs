@@ -246,6 +246,42 @@ describe("selection", () => {
   });
 });
 
+test("keys keep the web view's default while their action is not there yet, and where they keep it on purpose", async () => {
+  await row(page, "src").click();
+  const prevented = await page.evaluate(() =>
+    [
+      ["Ctrl+k", "k", true, false],
+      ["Delete", "Delete", false, false],
+      ["F2", "F2", false, false],
+      ["Ctrl+v", "v", true, false],
+      ["Ctrl+c", "c", true, false],
+      ["Ctrl+Shift+N", "N", true, true],
+      ["q", "q", false, false],
+      ["Escape", "Escape", false, false],
+      ["Ctrl+a", "a", true, false],
+      ["Ctrl+f", "f", true, false],
+    ].map(([name, key, ctrlKey, shiftKey]) => {
+      const event = new KeyboardEvent("keydown", { key, ctrlKey, shiftKey, bubbles: true, cancelable: true });
+      document.getElementById("list").dispatchEvent(event);
+      return `${name}: ${event.defaultPrevented ? "suppressed" : "kept"}`;
+    }),
+  );
+  assert.deepEqual(prevented, [
+    "Ctrl+k: kept",
+    "Delete: kept",
+    "F2: kept",
+    "Ctrl+v: kept",
+    "Ctrl+c: kept",
+    "Ctrl+Shift+N: kept",
+    "q: kept",
+    "Escape: kept",
+    "Ctrl+a: suppressed",
+    "Ctrl+f: suppressed",
+  ]);
+  assert.deepEqual(await selectedNames(page), ["docs", "src", "file2.txt", "file10.txt", "Readme", "readme.md", "zeta.log"]);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "filter");
+});
+
 test("the cells: type texts, sizes, muted columns", async () => {
   const cells = await page.$$eval("#rows .row", (rows) =>
     rows.map((r) => [...r.querySelectorAll(".c")].map((c) => c.textContent).filter((_, i) => i !== 2)),

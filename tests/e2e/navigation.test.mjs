@@ -36,6 +36,22 @@ describe("start-up", () => {
     assert.deepEqual(await backEnabled(), [false, false]);
   });
 
+  test("the toolbar's buttons, the crumbs and the sidebar's buttons name their action and its keys", async () => {
+    const titles = await page.evaluate(() =>
+      ["back", "fwd", "up", "refresh", "crumbs", "addTab", "newWs", "addHost"].map((id) => document.getElementById(id).title),
+    );
+    assert.deepEqual(titles, [
+      "Back (Alt+←)",
+      "Forward (Alt+→)",
+      "Up (Alt+↑)",
+      "Refresh (F5)",
+      "Click to type a path (Ctrl+L)",
+      "New tab (Ctrl+T)",
+      "New workspace",
+      "Connect to an SSH host",
+    ]);
+  });
+
   test("names from the disk are shown as text, never as markup", async () => {
     const cell = row(page, '<b>bold<b> & "q"').locator(".t");
     assert.equal(await cell.textContent(), '<b>bold<b> & "q"');
