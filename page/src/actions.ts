@@ -87,7 +87,8 @@ const KEEP = { keepDefault: true };
 const localSelection = (s: Situation) => s.selected > 0 && !s.ssh;
 
 export const ACTIONS = {
-  // The actions with keys, in the order of the key table.
+  // The actions with keys. The key table takes their bindings reach by reach
+  // in this order, so this order is the order in which keys are tried.
   palette: {
     label: "Go to a file, folder or command",
     keys: [bind("everywhere", "Ctrl+K"), bind("everywhere", "Ctrl+P", { without: ["shift"] })],
