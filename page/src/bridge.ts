@@ -4,6 +4,11 @@
 
 export type Platform = "linux" | "windows";
 
+declare const __QUARN_VERSION__: string;
+
+/** The program's version, as the build wrote it (CMakeLists.txt's project()). */
+export const version: string = __QUARN_VERSION__;
+
 interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   fileUrl(path: string): string;

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { errorText, invoke } from "../../page/src/bridge";
+import { errorText, invoke, version } from "../../page/src/bridge";
+import cmake from "../../CMakeLists.txt?raw";
 
 describe("errorText", () => {
   it.each([
@@ -31,5 +32,12 @@ describe("invoke", () => {
 
   it("rejects with a clear text when no bridge is installed", async () => {
     await expect(invoke("places")).rejects.toMatch(/no command bridge/);
+  });
+});
+
+describe("version", () => {
+  it("is the project's version, written once in CMakeLists.txt", () => {
+    expect(version).toMatch(/^\d+\.\d+\.\d+$/);
+    expect(cmake).toContain(`project(Quarn VERSION ${version} `);
   });
 });
