@@ -247,6 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{"not json", R"({"err":"The page sent a malformed command request."})"},
                       EnvelopeCase{R"({"args":{}})", R"({"err":"The page sent a malformed command request."})"}));
 
+TEST(Reply, AValuesEnvelopeIsItsTextBetweenHeadAndTail) {
+  const std::string value = R"([{"a":1},"x"])";
+  EXPECT_EQ(std::string(kValueEnvelopeHead) + value + std::string(kValueEnvelopeTail),
+            envelope(Reply::value(value)));
+}
+
 TEST(Reply, ErrorTextIsQuotedSafely) {
   EXPECT_EQ(envelope(Reply::error("a \"b\"\\\n\x01")), R"({"err":"a \"b\"\\\n\u0001"})");
   EXPECT_EQ(envelope(Reply::value("[1,2]")), R"({"ok":[1,2]})");
