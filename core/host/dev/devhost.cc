@@ -113,7 +113,7 @@ std::string document_with_bridge(std::string html) {
 
 }  // namespace
 
-int run(int argc, char** argv, std::span<const Command> table) {
+int run(int argc, char** argv, std::span<const Command> table, const HostServices& services) {
   int port = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -127,7 +127,7 @@ int run(int argc, char** argv, std::span<const Command> table) {
 
   const std::string token = random_token();
   UiLoop ui;
-  Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); });
+  Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, services);
 
   httplib::Server server;
   // Worker commands hold a connection while they run; allow many at once so
