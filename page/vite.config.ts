@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 
 // The version is written once, in CMakeLists.txt's project(); the build
 // passes it as QUARN_VERSION. Run outside the build (npm run build:page,
-// Vitest), the page reads the same line.
+// Vitest), this config reads the same line itself.
 function programVersion(): string {
   if (process.env.QUARN_VERSION) return process.env.QUARN_VERSION;
   const cmake = readFileSync(new URL("../CMakeLists.txt", import.meta.url), "utf8");
