@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+// kVersion and its parts, generated from the project's version.
+#include "core/app/version.h"
+
 namespace quarn::app {
 
 inline constexpr std::string_view kProductName = "Quarn";
-inline constexpr std::string_view kVersion = "0.2.0";
 inline constexpr std::string_view kIdentifier = "live.tolvane.quarn";
 
 inline constexpr std::string_view kWindowLabel = "main";

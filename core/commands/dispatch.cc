@@ -13,9 +13,10 @@ namespace {
 
 // A body that ends by an exception has panicked; the page gets the pool's
 // description of that end, with the message when there is one.
-Reply run_guarded(const Command& command, const json& args, std::uint64_t task) {
+template <class Body>
+Reply run_guarded(const Body& body, const json& args, std::uint64_t task) {
   try {
-    return command.run(args);
+    return body(args);
   } catch (const std::exception& e) {
     return Reply::error("task " + std::to_string(task) + " panicked with message " + e.what());
   } catch (...) {
@@ -23,27 +24,39 @@ Reply run_guarded(const Command& command, const json& args, std::uint64_t task) 
   }
 }
 
-}  // namespace
-
-Dispatcher::Dispatcher(std::span<const Command> table, PostToMain post_to_main)
-    : table_(table), post_to_main_(std::move(post_to_main)) {}
-
-void Dispatcher::dispatch(std::string_view name, const json& args, Responder respond) const {
-  const Command* command = find_command(table_, name);
-  if (!command) {
-    respond(Reply::error("Command " + std::string(name) + " not found"));
-    return;
-  }
+// `body(args)` runs on the calling thread, or on a worker whose reply comes
+// back through `post`.
+template <class Body>
+void run_body(RunsOn runs_on, Body body, const json& args, Responder respond, const PostToMain& post) {
   const std::uint64_t task = next_task_id();
-  if (command->runs_on == RunsOn::main) {
-    respond(run_guarded(*command, args, task));
+  if (runs_on == RunsOn::main) {
+    respond(run_guarded(body, args, task));
     return;
   }
   auto shared_respond = std::make_shared<Responder>(std::move(respond));
-  run_on_worker([command, args, task, shared_respond, post = post_to_main_] {
-    auto reply = std::make_shared<Reply>(run_guarded(*command, args, task));
+  run_on_worker([body, args, task, shared_respond, post] {
+    auto reply = std::make_shared<Reply>(run_guarded(body, args, task));
     post([shared_respond, reply] { (*shared_respond)(std::move(*reply)); });
   });
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(std::span<const Command> table, PostToMain post_to_main, const HostServices& services)
+    : table_(table), post_to_main_(std::move(post_to_main)), services_(services) {}
+
+void Dispatcher::dispatch(std::string_view name, const json& args, Responder respond) const {
+  if (const Command* command = find_command(table_, name)) {
+    run_body(command->runs_on, command->run, args, std::move(respond), post_to_main_);
+  } else if (!is_service_name(name)) {
+    respond(Reply::error("Command " + std::string(name) + " not found"));
+  } else if (const ServiceOperation* operation = find_service_operation(name)) {
+    auto body = [operation, services = &services_](const json& a) { return operation->run(*services, a); };
+    run_body(operation->runs_on, body, args, std::move(respond), post_to_main_);
+  } else {
+    // A service operation the page may not call: nothing of it runs.
+    respond(Reply::error("Command " + std::string(name) + " not allowed by ACL"));
+  }
 }
 
 void Dispatcher::dispatch_text(std::string_view request_json, Responder respond) const {

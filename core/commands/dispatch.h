@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/commands/host_services.h"
 #include "core/commands/reply.h"
 #include "core/commands/table.h"
 
@@ -21,10 +22,14 @@ using PostToMain = std::function<void(std::function<void()>)>;
 
 class Dispatcher {
  public:
-  Dispatcher(std::span<const Command> table, PostToMain post_to_main);
+  // `services` answer the page's service operations (host_services.h) and
+  // must outlive the dispatcher.
+  Dispatcher(std::span<const Command> table, PostToMain post_to_main,
+             const HostServices& services = unavailable_services());
 
   // Must be called on the UI thread. Main commands answer before this
-  // returns; worker commands answer later through `post_to_main`.
+  // returns; worker commands answer later through `post_to_main`. The same
+  // holds for service operations.
   void dispatch(std::string_view name, const nlohmann::json& args, Responder respond) const;
 
   // The bridge's wire form: `{"cmd": name, "args": {...}}` in, the reply
@@ -37,6 +42,7 @@ class Dispatcher {
  private:
   std::span<const Command> table_;
   PostToMain post_to_main_;
+  const HostServices& services_;
 };
 
 }  // namespace quarn

@@ -14,7 +14,7 @@ std::string json_quote(std::string_view value) {
 }
 
 std::string envelope(const Reply& reply) {
-  if (reply.ok) return "{\"ok\":" + reply.text + "}";
+  if (reply.ok) return std::string(kValueEnvelopeHead).append(reply.text).append(kValueEnvelopeTail);
   return "{\"err\":" + json_quote(reply.text) + "}";
 }
 

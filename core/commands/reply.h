@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quarn {
@@ -18,6 +19,11 @@ struct Reply {
 
 // The answer the bridge sends the page: {"ok": value} or {"err": text}.
 std::string envelope(const Reply& reply);
+
+// A value's envelope is its JSON text between these two, so a host can send
+// a big value on without copying it into one string.
+inline constexpr std::string_view kValueEnvelopeHead = "{\"ok\":";
+inline constexpr std::string_view kValueEnvelopeTail = "}";
 
 // `text` as a JSON string literal, quotes included.
 std::string json_quote(std::string_view text);

@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "core/platform/error.h"
+// Callers that walk folders join their names: join() lives with the other
+// path rules.
+#include "core/platform/path_parts.h"
 
 namespace quarn::platform {
 
@@ -69,9 +72,5 @@ class Dir {
 
 // Metadata of a path; `follow` decides whether a final link is followed.
 Result<Metadata> metadata(const std::string& path, bool follow);
-
-// Joins a folder and a name with the platform's separator, unless the folder
-// already ends with one.
-std::string join(std::string_view folder, std::string_view name);
 
 }  // namespace quarn::platform

@@ -1,15 +1,13 @@
 // Which operating system this build targets, for the few places outside this
 // folder that must say so (the bridge tells the page; paths differ there).
+// Defined in the folder of the target's system.
 #pragma once
 
 #include <string_view>
 
 namespace quarn::platform {
 
-#if defined(_WIN32)
-inline constexpr std::string_view kName = "windows";
-#else
-inline constexpr std::string_view kName = "linux";
-#endif
+// "linux" or "windows".
+extern const std::string_view kName;
 
 }  // namespace quarn::platform

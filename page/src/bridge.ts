@@ -4,6 +4,17 @@
 
 import type { Platform } from "./types";
 
+declare const __QUARN_VERSION__: string;
+
+/** The program's version, as the build wrote it (CMakeLists.txt's project()). */
+export const version: string = __QUARN_VERSION__;
+
+/**
+ * The host's own operations beside the commands, called through the same
+ * bridge; the host refuses any other "service:operation" name.
+ */
+export type ServiceOperation = "updater:check" | "updater:download_and_install" | "process:restart";
+
 interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   fileUrl(path: string): string;
@@ -41,6 +52,11 @@ export async function invoke<T>(name: string, args: Record<string, unknown> = {}
   } catch (failure) {
     throw errorText(failure);
   }
+}
+
+/** Calls an operation of the host's services; rejects with the error text only. */
+export function callService<T>(operation: ServiceOperation, args: Record<string, unknown> = {}): Promise<T> {
+  return invoke<T>(operation, args);
 }
 
 /** A URL the web view can load for a local file (image previews). */

@@ -102,6 +102,28 @@ describe("the bridge of the real program", { timeout: 180_000 }, () => {
     });
   });
 
+  test("the host's services are reached through the same bridge; others are refused", async () => {
+    const calls = async () => (await quarn.session.invoke("probe_service_calls")).ok;
+    const before = (await calls()).length;
+    const answers = {
+      check: await quarn.session.invoke("updater:check"),
+      install: await quarn.session.invoke("updater:download_and_install", { rid: 3 }),
+      restart: await quarn.session.invoke("process:restart"),
+      exit: await quarn.session.invoke("process:exit"),
+    };
+    assert.equal(answers.check.ok?.version, "99.0.0", JSON.stringify(answers.check));
+    assert.deepEqual([answers.install, answers.restart, answers.exit], [
+      { ok: null },
+      { ok: null },
+      { err: "Command process:exit not allowed by ACL" },
+    ]);
+    assert.deepEqual((await calls()).slice(before), [
+      { operation: "updater:check", rid: null, ui_thread: false },
+      { operation: "updater:download_and_install", rid: 3, ui_thread: false },
+      { operation: "process:restart", rid: null, ui_thread: true },
+    ]);
+  });
+
   test("a reply for a page that was reloaded meanwhile does no harm", async () => {
     await quarn.session.execute(
       `window.__quarnOldPage = true; window.__quarn.invoke("probe_sleep", { ms: 400 }); location.reload();`,

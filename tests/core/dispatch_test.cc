@@ -1,5 +1,5 @@
 // Dispatch through the real command table: names, argument decoding, where
-// bodies run, failure texts and reply order.
+// bodies run, failure texts and reply order; and the host's services.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +7,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/commands/dispatch.h"
@@ -246,6 +249,163 @@ INSTANTIATE_TEST_SUITE_P(
                                    R"({"err":"invalid args `detect` for command `list_dir`: invalid type: integer `1`, expected a boolean"})"},
                       EnvelopeCase{"not json", R"({"err":"The page sent a malformed command request."})"},
                       EnvelopeCase{R"({"args":{}})", R"({"err":"The page sent a malformed command request."})"}));
+
+// --- the host's services ----------------------------------------------------
+
+// Services that note where each call ran and what it was given.
+struct NotingServices {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  std::vector<std::thread::id> threads;
+  HostServices services{
+      .check_update =
+          [this] {
+            note("check");
+            return Reply::value(R"({"version":"9.9.9"})");
+          },
+      .download_and_install =
+          [this](std::uint64_t rid) {
+            note("install " + std::to_string(rid));
+            return Reply::value("null");
+          },
+      .restart =
+          [this] {
+            note("restart");
+            return Reply::value("null");
+          },
+  };
+
+  void note(std::string call) {
+    std::lock_guard lock(mutex);
+    calls.push_back(std::move(call));
+    threads.push_back(std::this_thread::get_id());
+  }
+};
+
+// Like Harness, with services of the test's own.
+struct ServiceHarness {
+  NotingServices noted;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Reply> replies;
+  std::atomic<int> posts{0};
+  Dispatcher dispatcher{testing::table_with_probes(),
+                        [this](std::function<void()> job) {
+                          ++posts;
+                          job();
+                        },
+                        noted.services};
+
+  Reply call(const std::string& name, const json& args) {
+    dispatcher.dispatch(name, args, [this](Reply reply) {
+      std::lock_guard lock(mutex);
+      replies.push_back(std::move(reply));
+      changed.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return !replies.empty(); }));
+    Reply reply = replies.empty() ? Reply::error("no reply") : replies.back();
+    replies.clear();
+    return reply;
+  }
+};
+
+TEST(Services, EachOperationReachesTheHostsServicesOnItsThread) {
+  ServiceHarness h;
+  Reply check = h.call("updater:check", json::object({{"headers", json::object()}}));
+  EXPECT_TRUE(check.ok);
+  EXPECT_EQ(check.text, R"({"version":"9.9.9"})");
+  EXPECT_EQ(h.posts, 1);  // a worker, answered through the UI loop
+
+  Reply install = h.call("updater:download_and_install", json::object({{"rid", 7}, {"onEvent", 3}}));
+  EXPECT_TRUE(install.ok);
+  EXPECT_EQ(install.text, "null");
+  EXPECT_EQ(h.posts, 2);
+
+  Reply restart = h.call("process:restart", json::object());
+  EXPECT_TRUE(restart.ok);
+  EXPECT_EQ(h.posts, 2);  // on the calling thread, no post
+
+  std::lock_guard lock(h.noted.mutex);
+  EXPECT_THAT(h.noted.calls, ::testing::ElementsAre("check", "install 7", "restart"));
+  EXPECT_NE(h.noted.threads[0], std::this_thread::get_id());
+  EXPECT_NE(h.noted.threads[1], std::this_thread::get_id());
+  EXPECT_EQ(h.noted.threads[2], std::this_thread::get_id());
+}
+
+TEST(Services, OperationsOutsideTheListAreRefusedAndNeverRun) {
+  struct Case {
+    const char* name;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"process:exit", "Command process:exit not allowed by ACL"},
+      {"updater:install", "Command updater:install not allowed by ACL"},
+      {"Updater:check", "Command Updater:check not allowed by ACL"},
+      {"updater:check ", "Command updater:check  not allowed by ACL"},
+      {"window:close", "Command window:close not allowed by ACL"},
+      {":", "Command : not allowed by ACL"},
+      // Not of the service form: an unknown command.
+      {"updater_check", "Command updater_check not found"},
+      {"restart", "Command restart not found"},
+  };
+  ServiceHarness h;
+  for (const Case& c : cases) {
+    Reply reply = h.call(c.name, json::object({{"rid", 1}}));
+    EXPECT_FALSE(reply.ok) << c.name;
+    EXPECT_EQ(reply.text, c.error);
+  }
+  std::lock_guard lock(h.noted.mutex);
+  EXPECT_THAT(h.noted.calls, ::testing::IsEmpty());
+}
+
+TEST(Services, ArgumentsAreDecodedLikeACommandsBeforeAnythingRuns) {
+  ServiceHarness h;
+  EXPECT_EQ(h.call("updater:download_and_install", json::object()).text,
+            "command updater:download_and_install missing required key rid");
+  EXPECT_EQ(h.call("updater:download_and_install", json::object({{"rid", "7"}})).text,
+            "invalid args `rid` for command `updater:download_and_install`: invalid type: string \"7\", expected a "
+            "non-negative integer");
+  std::lock_guard lock(h.noted.mutex);
+  EXPECT_THAT(h.noted.calls, ::testing::IsEmpty());
+}
+
+TEST(Services, WithoutAnUpdaterEveryOperationSaysSo) {
+  // What the shipped hosts give their dispatcher today.
+  const std::pair<const char*, const char*> cases[] = {
+      {"updater:check", "The updater is not available in this build."},
+      {"updater:download_and_install", "The updater is not available in this build."},
+      {"process:restart", "Restarting is not available in this build."},
+  };
+  for (const auto& [name, error] : cases) {
+    Reply reply = call(name, json::object({{"rid", 1}}));
+    EXPECT_FALSE(reply.ok) << name;
+    EXPECT_EQ(reply.text, error);
+  }
+}
+
+TEST(Services, AThrowingServiceAnswersThePanicText) {
+  HostServices failing = unavailable_services();
+  failing.check_update = []() -> Reply { throw std::runtime_error("no network"); };
+  Dispatcher d(testing::table_with_probes(), [](std::function<void()> job) { job(); }, failing);
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<Reply> answer;
+  d.dispatch("updater:check", json::object(), [&](Reply reply) {
+    std::lock_guard lock(m);
+    answer = std::move(reply);
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return answer.has_value(); }));
+  EXPECT_THAT(answer->text, MatchesRegex("task [0-9]+ panicked with message no network"));
+}
+
+TEST(Reply, AValuesEnvelopeIsItsTextBetweenHeadAndTail) {
+  const std::string value = R"([{"a":1},"x"])";
+  EXPECT_EQ(std::string(kValueEnvelopeHead) + value + std::string(kValueEnvelopeTail),
+            envelope(Reply::value(value)));
+}
 
 TEST(Reply, ErrorTextIsQuotedSafely) {
   EXPECT_EQ(envelope(Reply::error("a \"b\"\\\n\x01")), R"({"err":"a \"b\"\\\n\u0001"})");

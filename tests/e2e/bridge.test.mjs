@@ -1,9 +1,15 @@
 // The page and the command bridge in Chromium, against the real dev host and
 // the real command table.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import http from "node:http";
 import { after, before, describe, test } from "node:test";
 import { launchChromium, startDevhost } from "./harness.mjs";
+
+// Written once, in project(); the core's copy is generated from it.
+const projectVersion = /project\(Quarn VERSION ([0-9.]+)/.exec(
+  readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"),
+)[1];
 
 let host;
 let browser;
@@ -164,6 +170,68 @@ describe("dispatch through the bridge", () => {
       return seen;
     });
     assert.deepEqual(order, ["main", "worker"]);
+  });
+});
+
+describe("the host's services through the bridge", () => {
+  const calls = async () => (await invoke("probe_service_calls", {})).ok;
+
+  test("each allowed operation reaches the host's services, the updater's off the UI thread", async () => {
+    const before = (await calls()).length;
+    const answers = [
+      await invoke("updater:check", {}),
+      await invoke("updater:download_and_install", { rid: 7, onEvent: 1 }),
+      await invoke("process:restart", {}),
+    ];
+    assert.deepEqual(answers, [
+      { ok: { rid: 1, currentVersion: projectVersion, version: "99.0.0", date: null, body: "probe", rawJson: "{}" } },
+      { ok: null },
+      { ok: null },
+    ]);
+    assert.deepEqual((await calls()).slice(before), [
+      { operation: "updater:check", rid: null, ui_thread: false },
+      { operation: "updater:download_and_install", rid: 7, ui_thread: false },
+      { operation: "process:restart", rid: null, ui_thread: true },
+    ]);
+  });
+
+  test("an operation outside the allowed list is refused with the exact text and never reaches them", async () => {
+    const before = (await calls()).length;
+    const refused = [
+      ["process:exit", "Command process:exit not allowed by ACL"],
+      ["updater:install", "Command updater:install not allowed by ACL"],
+      ["window:close", "Command window:close not allowed by ACL"],
+      ["updater:download_and_install", "command updater:download_and_install missing required key rid"],
+      ["updater_check", "Command updater_check not found"],
+    ];
+    for (const [name, text] of refused) {
+      assert.deepEqual(await invoke(name, {}), { err: text, type: "string" }, name);
+    }
+    assert.equal((await calls()).length, before);
+  });
+
+  test("the shipped dev host has no updater, and says so", async () => {
+    const shipped = await startDevhost({ program: "quarn-devhost" });
+    try {
+      const post = async (cmd) => {
+        const response = await fetch(`${shipped.origin}/__quarn/invoke`, {
+          method: "POST",
+          headers: { "X-Quarn-Token": shipped.token },
+          body: JSON.stringify({ cmd, args: {} }),
+        });
+        return response.json();
+      };
+      assert.deepEqual(
+        [await post("updater:check"), await post("process:restart"), await post("process:exit")],
+        [
+          { err: "The updater is not available in this build." },
+          { err: "Restarting is not available in this build." },
+          { err: "Command process:exit not allowed by ACL" },
+        ],
+      );
+    } finally {
+      await shipped.stop();
+    }
   });
 });
 

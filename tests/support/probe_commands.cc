@@ -1,11 +1,15 @@
 #include "tests/support/probe_commands.h"
 
 #include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/app/version.h"
 #include "core/commands/args.h"
 
 namespace quarn::testing {
@@ -41,15 +45,65 @@ Reply probe_records(const json& args) {
   return Reply::value(std::move(out));
 }
 
+struct ServiceCall {
+  std::string operation;
+  std::optional<std::uint64_t> rid;
+  std::thread::id thread;
+};
+
+// Services run on workers and on the UI thread; the notes are read on the latter.
+std::mutex service_calls_mutex;
+std::vector<ServiceCall> service_calls;
+
+void note_call(std::string operation, std::optional<std::uint64_t> rid = std::nullopt) {
+  std::lock_guard lock(service_calls_mutex);
+  service_calls.push_back({std::move(operation), rid, std::this_thread::get_id()});
+}
+
+Reply probe_service_calls(const json&) {
+  json out = json::array();
+  std::lock_guard lock(service_calls_mutex);
+  for (const ServiceCall& call : service_calls) {
+    out.push_back({{"operation", call.operation},
+                   {"rid", call.rid ? json(*call.rid) : json(nullptr)},
+                   {"ui_thread", call.thread == std::this_thread::get_id()}});
+  }
+  return Reply::value(out.dump());
+}
+
 const Command kProbes[] = {
     {"probe_sleep", "sleep on a worker, then answer", RunsOn::worker, probe_sleep},
     {"probe_panic", "a worker body that throws", RunsOn::worker, probe_panic},
     {"probe_records", "many listing-shaped records", RunsOn::worker, probe_records},
+    {"probe_service_calls", "what reached the probe services", RunsOn::main, probe_service_calls},
 };
 
 }  // namespace
 
 std::span<const Command> probe_commands() { return kProbes; }
+
+const HostServices& probe_services() {
+  static const HostServices services{
+      .check_update =
+          [] {
+            note_call("updater:check");
+            const json offer = {{"rid", 1},      {"currentVersion", app::kVersion}, {"version", "99.0.0"},
+                                {"date", nullptr}, {"body", "probe"},              {"rawJson", "{}"}};
+            return Reply::value(offer.dump());
+          },
+      .download_and_install =
+          [](std::uint64_t rid) {
+            note_call("updater:download_and_install", rid);
+            return Reply::value("null");
+          },
+      .restart =
+          [] {
+            note_call("process:restart");
+            return Reply::value("null");
+          },
+  };
+  return services;
+}
 
 std::span<const Command> table_with_probes() {
   static const std::vector<Command> table = [] {

@@ -1,6 +1,6 @@
-// Entry of quarn-probe: the real window host with the probe commands, and a
-// heartbeat on the GTK main loop that shows how long the loop was blocked.
-// Two main-thread commands read it:
+// Entry of quarn-probe: the real window host with the probe commands and
+// services, and a heartbeat on the GTK main loop that shows how long the
+// loop was blocked. Two main-thread commands read it:
 //   probe_heartbeat_reset {}  starts a new measurement
 //   probe_heartbeat {}        {"max_gap_ms": longest time between beats,
 //                              "max_busy_ms": the most CPU time the main
@@ -102,5 +102,5 @@ std::span<const quarn::Command> probe_table() {
 
 int main(int argc, char** argv) {
   g_timeout_add_full(G_PRIORITY_HIGH, kBeatMs, beat, nullptr, nullptr);
-  return quarn::host::gtk::run(probe_table(), {argv, static_cast<std::size_t>(argc)});
+  return quarn::host::gtk::run(probe_table(), quarn::testing::probe_services(), {argv, static_cast<std::size_t>(argc)});
 }

@@ -91,9 +91,21 @@ std::string content_type_for(const std::string& path) {
   return "application/octet-stream";
 }
 
+// The page's half of this host's transport: the request POSTed to
+// kInvokePath, the envelope in the answer.
+std::string post_transport() {
+  return "(request) => fetchEnvelope(" + json_quote(kInvokePath) + R"JS(, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: request,
+      cache: "no-store",
+    }))JS";
+}
+
 // The document with the bridge installed ahead of every page script.
 std::string document_with_bridge(std::string html) {
-  std::string tag = "<script>" + bridge_script(std::string(kFilePath) + "?path=") + "</script>";
+  std::string tag =
+      "<script>" + bridge_script(std::string(kFilePath) + "?path=", post_transport()) + "</script>";
   auto head = html.find("<head>");
   html.insert(head == std::string::npos ? 0 : head + 6, tag);
   return html;
@@ -101,7 +113,7 @@ std::string document_with_bridge(std::string html) {
 
 }  // namespace
 
-int run(int argc, char** argv, std::span<const Command> table) {
+int run(int argc, char** argv, std::span<const Command> table, const HostServices& services) {
   int port = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -115,7 +127,7 @@ int run(int argc, char** argv, std::span<const Command> table) {
 
   const std::string token = random_token();
   UiLoop ui;
-  Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); });
+  Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, services);
 
   httplib::Server server;
   // Worker commands hold a connection while they run; allow many at once so

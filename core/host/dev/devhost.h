@@ -6,12 +6,14 @@
 
 #include <span>
 
+#include "core/commands/host_services.h"
 #include "core/commands/table.h"
 
 namespace quarn::host::dev {
 
 // `quarn-devhost [--port N]`: prints the URL that opens the page (with the
-// token) as the first line on standard output, then serves until stopped.
-int run(int argc, char** argv, std::span<const Command> table);
+// token) as the first line on standard output, then serves `table` and
+// `services` until stopped.
+int run(int argc, char** argv, std::span<const Command> table, const HostServices& services);
 
 }  // namespace quarn::host::dev

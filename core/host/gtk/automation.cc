@@ -4,7 +4,6 @@
 
 #include "core/host/gtk/automation.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -22,9 +21,7 @@ WebKitWebView* hand_out_view(WebKitAutomationSession*, gpointer view) { return W
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(app::kProductName).c_str());
-  unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(std::string(app::kVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_application_info_set_version(info, app::kVersionMajor, app::kVersionMinor, app::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(hand_out_view), view);

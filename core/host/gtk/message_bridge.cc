@@ -3,10 +3,21 @@
 #include <memory>
 #include <utility>
 
-#include "core/host/bridge_script.h"
-
 namespace quarn::host::gtk {
 namespace {
+
+constexpr std::string_view kTransport = R"JS((() => {
+    const handlers = window.webkit && window.webkit.messageHandlers;
+    const handler = handlers && handlers[@HANDLER@];
+    if (!handler) return () => Promise.reject(unreachable);
+    return (request) =>
+      handler.postMessage(request).then(
+        (text) => {
+          const answer = JSON.parse(text);
+          return has(answer, "fetch") ? fetchEnvelope(answer.fetch, { cache: "no-store" }) : answer;
+        },
+        () => Promise.reject(unreachable));
+  })())JS";
 
 // The answers' strings are made in a context of our own: the one a message
 // arrives in belongs to WebKit, which may tear it down before a worker
@@ -68,6 +79,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }
 
 }  // namespace
+
+std::string message_transport() {
+  std::string script(kTransport);
+  constexpr std::string_view marker = "@HANDLER@";
+  script.replace(script.find(marker), marker.size(), json_quote(kMessageHandler));
+  return script;
+}
 
 void connect_message_bridge(WebKitUserContentManager* content, Bridge& bridge) {
   const std::string name(kMessageHandler);

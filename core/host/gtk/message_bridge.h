@@ -1,8 +1,9 @@
-// The bridge's fast transport in the web view: requests arrive as script
-// messages and are answered with the envelope text. Replies too big to pass
-// as one string wait on a shelf until the page fetches them through the
-// quarn:// scheme, which streams them without holding up the main loop.
-// Everything here runs on the main thread.
+// The window host's transport: requests arrive as script messages to the
+// handler kMessageHandler and are answered with the envelope text, which
+// costs about half as much per call as a POST through the scheme. Replies
+// too big to pass as one string wait on a shelf until the page fetches them
+// through the quarn:// scheme, which streams them without holding up the
+// main loop. Everything here runs on the main thread.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -17,6 +18,8 @@
 
 namespace quarn::host::gtk {
 
+inline constexpr std::string_view kMessageHandler = "quarn";
+
 // Replies longer than this are shelved; a string of this size costs the main
 // thread well under a millisecond.
 inline constexpr std::size_t kInlineReplyLimit = 64 * 1024;
@@ -28,6 +31,11 @@ struct Bridge {
   std::unordered_map<std::string, Reply> shelf;  // token -> reply waiting to be fetched
   std::uint64_t page = 0;                        // counts page loads
 };
+
+// The page's half, for bridge_script(): posts the request to the handler
+// and takes the envelope from the answer, or from the shelf when the answer
+// is `{"fetch": path}`.
+std::string message_transport();
 
 // Answers the page's script messages from now on.
 void connect_message_bridge(WebKitUserContentManager* content, Bridge& bridge);

@@ -29,8 +29,6 @@ namespace {
 constexpr std::string_view kOriginPrefix = "quarn://app/";
 constexpr std::string_view kFilePathPrefix = "/fs/";
 constexpr char kTextType[] = "text/plain; charset=utf-8";
-constexpr std::string_view kOkOpen = "{\"ok\":";
-constexpr std::string_view kOkClose = "}";
 
 // Previews only ever ask for pictures; anything else is plain bytes.
 constexpr std::pair<std::string_view, const char*> kFileTypes[] = {
@@ -92,16 +90,18 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   return text;
 }
 
-// The envelope is three parts of one stream, so the reply's JSON text (16 MB
-// for a wide listing) goes to WebKit as it is, never copied on the main thread.
+// A value's envelope is three parts of one stream, so the reply's JSON text
+// (16 MB for a wide listing) goes to WebKit as it is, never copied on the
+// main thread.
 void finish_reply(WebKitURISchemeRequest* request, Reply reply) {
   if (!reply.ok) {
     finish_bytes(request, 200, "application/json", envelope(reply));
     return;
   }
   finish_parts(request, 200, "application/json",
-               {g_bytes_new_static(kOkOpen.data(), kOkOpen.size()), bytes_of(std::move(reply.text)),
-                g_bytes_new_static(kOkClose.data(), kOkClose.size())});
+               {g_bytes_new_static(kValueEnvelopeHead.data(), kValueEnvelopeHead.size()),
+                bytes_of(std::move(reply.text)),
+                g_bytes_new_static(kValueEnvelopeTail.data(), kValueEnvelopeTail.size())});
 }
 
 // Holds a request until its one answer. Responders may run long after the

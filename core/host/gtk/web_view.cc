@@ -30,7 +30,7 @@ WebParts make_web_parts(Bridge& bridge) {
 
   // `window.__quarn` exists before the page's first script runs.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script_text = bridge_script(kFileUrlPrefix);
+  const std::string script_text = bridge_script(kFileUrlPrefix, message_transport());
   WebKitUserScript* script =
       webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -102,7 +102,7 @@ gboolean on_stop_signal(gpointer data) {
 
 }  // namespace
 
-int run(std::span<const Command> table, std::span<char* const> args) {
+int run(std::span<const Command> table, const HostServices& services, std::span<char* const> args) {
   // WM_CLASS (name and class) must match the desktop entry's StartupWMClass.
   const std::string identifier(app::kIdentifier);
   g_set_prgname(identifier.c_str());
@@ -112,7 +112,7 @@ int run(std::span<const Command> table, std::span<char* const> args) {
   gdk_set_program_class(identifier.c_str());
   follow_system_color_scheme();
 
-  Dispatcher dispatcher(table, post_to_main);
+  Dispatcher dispatcher(table, post_to_main, services);
   Bridge bridge{dispatcher};
   const WebParts parts = make_web_parts(bridge);
 

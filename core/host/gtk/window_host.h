@@ -5,15 +5,17 @@
 
 #include <span>
 
+#include "core/commands/host_services.h"
 #include "core/commands/table.h"
 
 namespace quarn::host::gtk {
 
 // Opens the main window, runs the GTK main loop until the window is closed
 // and returns the process's exit code: 0 after a normal close, non-zero when
-// start-up failed (the reason is on standard error). `table` must outlive the
-// call. `args` are the program's arguments: a release build never reads
-// them; the test build looks only for its automation hook.
-int run(std::span<const Command> table, std::span<char* const> args = {});
+// start-up failed (the reason is on standard error). The page reaches
+// `table` and `services` through the bridge; both must outlive the call.
+// `args` are the program's arguments: a release build never reads them; the
+// test build looks only for its automation hook.
+int run(std::span<const Command> table, const HostServices& services, std::span<char* const> args = {});
 
 }  // namespace quarn::host::gtk

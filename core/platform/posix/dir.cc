@@ -101,14 +101,4 @@ Result<Metadata> metadata(const std::string& path, bool follow) {
   return stat_at(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
-std::string join(std::string_view folder, std::string_view name) {
-  std::string out;
-  out.reserve(folder.size() + 1 + name.size());
-  out.append(folder);
-  if (!folder.empty() && folder.back() != '/') out.push_back('/');
-  if (folder.empty()) out.push_back('/');
-  out.append(name);
-  return out;
-}
-
 }  // namespace quarn::platform
