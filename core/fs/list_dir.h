@@ -3,11 +3,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "core/commands/reply.h"
+#include "core/base/result.h"
+#include "core/fs/entry.h"
+#include "core/text/json.h"
 
 namespace quarn::fs {
 
-Reply list_dir(const std::string& path, bool detect);
+struct Listing {
+  std::vector<Entry> entries;
+};
+
+// The folder's entries, or "Can't open PATH: " and the system's reason.
+Expected<Listing> list_dir(const std::string& path, bool detect);
+
+// The entries as a JSON array. A large listing is written in blocks over the
+// cores, each block on its own string, joined in order.
+void write_json(text::JsonWriter& out, const Listing& listing);
 
 }  // namespace quarn::fs
