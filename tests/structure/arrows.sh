@@ -14,17 +14,16 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
 # The rank of each layer; an include may point only at an equal or lower one.
-rank() {
+rank_of() {
   case $1 in
-    base) echo 0 ;;
-    text) echo 1 ;;
-    platform) echo 2 ;;
-    commands) echo 4 ;;
-    host | app) echo 5 ;;
-    *) echo 3 ;;  # a feature
+    base) rank=0 ;;
+    text) rank=1 ;;
+    platform) rank=2 ;;
+    commands) rank=4 ;;
+    host | app) rank=5 ;;
+    *) rank=3 ;;  # a feature
   esac
 }
-is_feature() { [ "$(rank "$1")" = 3 ]; }
 
 failures=0
 fail() {
@@ -35,19 +34,28 @@ fail() {
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 
-while IFS= read -r file; do
-  from=$(echo "$file" | cut -d/ -f2)
-  while IFS= read -r header; do
-    to=$(echo "$header" | cut -d/ -f2)
-    [ "$from" = "$to" ] && continue
-    if is_feature "$from" && { [ "$to" = commands ] || [ "$to" = host ] || [ "$to" = app ]; }; then
-      fail "$file includes $header: a feature never includes the command layer or a host; return a typed result and let core/commands write the reply"
-    elif [ "$(rank "$to")" -gt "$(rank "$from")" ]; then
-      fail "$file includes $header: core/$from sits below core/$to"
-    fi
-    if is_feature "$from" && is_feature "$to"; then echo "$from $to $file $header" >>"$edges"; fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(core\/[^"]*\)".*/\1/p' "$file")
-done < <(find core -type f \( -name '*.h' -o -name '*.cc' \) | LC_ALL=C sort)
+# Every include of a core header, as "core/FROM/...:core/TO/...".
+while IFS= read -r line; do
+  file=${line%%:*}
+  header=${line#*:}
+  header=${header#*\"}
+  header=${header%\"*}
+  from=${file#core/}
+  from=${from%%/*}
+  to=${header#core/}
+  to=${to%%/*}
+  [ "$from" = "$to" ] && continue
+  rank_of "$from"
+  from_rank=$rank
+  rank_of "$to"
+  to_rank=$rank
+  if [ "$from_rank" = 3 ] && [ "$to_rank" -gt 3 ]; then
+    fail "$file includes $header: a feature never includes the command layer or a host; return a typed result and let core/commands write the reply"
+  elif [ "$to_rank" -gt "$from_rank" ]; then
+    fail "$file includes $header: core/$from sits below core/$to"
+  fi
+  if [ "$from_rank" = 3 ] && [ "$to_rank" = 3 ]; then echo "$from $to $file $header" >>"$edges"; fi
+done < <(grep -rHE --include='*.h' --include='*.cc' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/' core | LC_ALL=C sort)
 
 # Features may use each other one way only.
 while read -r from to file header; do
