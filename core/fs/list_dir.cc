@@ -1,6 +1,11 @@
 #include "core/fs/list_dir.h"
 
-#include "core/fs/blocks.h"
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "core/fs/entry.h"
 #include "core/platform/dir.h"
 #include "core/projects/detector.h"
 #include "core/text/text.h"
@@ -8,20 +13,44 @@
 namespace quarn::fs {
 namespace {
 
-// Everything about one listed name, from its own metadata; false when it
-// has gone since the folder was read (it is then not part of the listing).
+// Names are read in one pass; the per-entry work (a metadata query each,
+// the detector for folders, the JSON text) is shared out in blocks over the
+// cores, each block writing its own text so the listing's order stands.
+constexpr size_t kBlock = 512;
+constexpr size_t kMaxThreads = 4;
+
+// Runs `work(block, begin, end)` for each block of [0, count) on up to
+// kMaxThreads threads, this one among them.
+void for_each_block(size_t count, const std::function<void(size_t block, size_t begin, size_t end)>& work) {
+  const size_t blocks = (count + kBlock - 1) / kBlock;
+  std::atomic<size_t> next{0};
+  auto take_blocks = [&] {
+    for (size_t b; (b = next.fetch_add(1)) < blocks;) work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
+  };
+  const size_t threads = std::min<size_t>({blocks, kMaxThreads, std::max(1u, std::thread::hardware_concurrency()) * 2});
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(take_blocks);
+  take_blocks();
+  for (auto& helper : helpers) helper.join();
+}
+
+// Everything about one listed name, from its own metadata, into a record
+// reused for the whole block; false when the name has gone since the
+// folder was read (it is then not part of the listing). `folder` is the
+// requested path with its separator.
 bool fill_entry(const platform::Dir& dir, const std::string& folder, const platform::DirEntry& item, bool detect,
                 Entry& entry) {
   auto meta = dir.metadata(item.name);
   if (!meta) return false;
   entry.name = text::lossy_utf8(item.name);
-  entry.path = platform::join(folder, entry.name);
+  entry.path.assign(folder).append(entry.name);
   entry.is_dir = meta->type == platform::FileType::directory;
   entry.size = entry.is_dir ? 0 : meta->size;
   entry.modified = record_time(meta->modified);
   entry.created = record_time(meta->created);
   entry.ext = entry.is_dir ? std::string() : extension_of(item.name);
   entry.hidden = meta->hidden_flag || (!item.name.empty() && item.name[0] == '.');
+  entry.project.reset();
   if (entry.is_dir && detect) entry.project = projects::detect_project(dir, item.name, entry.path);
   return true;
 }
@@ -31,44 +60,35 @@ bool fill_entry(const platform::Dir& dir, const std::string& folder, const platf
 Expected<Listing> list_dir(const std::string& path, bool detect) {
   auto opened = platform::Dir::open(path);
   if (!opened) return Error{"Can't open " + path + ": " + opened.error().message()};
-  const platform::Dir& dir = *opened;
 
-  // Names are read in one pass; the per-entry work (a metadata query each,
-  // the detector for folders) is shared out in blocks over the cores.
   std::vector<platform::DirEntry> items;
   platform::DirEntry item;
   while (opened->next(item)) items.push_back(std::move(item));
 
+  const platform::Dir& dir = *opened;
+  const std::string folder = platform::join(path, "");
   Listing listing;
-  listing.entries.resize(items.size());
-  std::vector<char> listed(items.size(), 0);
-  for_each_block(items.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) listed[i] = fill_entry(dir, path, items[i], detect, listing.entries[i]);
+  listing.blocks.resize((items.size() + kBlock - 1) / kBlock);
+  for_each_block(items.size(), [&](size_t block, size_t begin, size_t end) {
+    std::string& piece = listing.blocks[block];
+    piece.reserve(kBlock * 200);
+    text::JsonWriter out(piece);
+    Entry entry;
+    for (size_t i = begin; i < end; ++i) {
+      if (fill_entry(dir, folder, items[i], detect, entry)) write_json(out, entry);
+    }
   });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!listed[i]) continue;
-    if (kept != i) listing.entries[kept] = std::move(listing.entries[i]);
-    ++kept;
-  }
-  listing.entries.resize(kept);
   return listing;
 }
 
 void write_json(text::JsonWriter& out, const Listing& listing) {
-  const std::vector<Entry>& entries = listing.entries;
-  std::vector<std::string> blocks(block_count(entries.size()));
-  for_each_block(entries.size(), [&](std::size_t block, std::size_t begin, std::size_t end) {
-    std::string& piece = blocks[block];
-    piece.reserve(kBlock * 200);
-    text::JsonWriter writer(piece);
-    for (std::size_t i = begin; i < end; ++i) write_json(writer, entries[i]);
-  });
-  std::size_t total = 2;
-  for (const std::string& piece : blocks) total += piece.size() + 1;
+  size_t total = 2;
+  for (const std::string& piece : listing.blocks) total += piece.size() + 1;
   out.reserve(total);
   out.open_array();
-  for (const std::string& piece : blocks) out.raw(piece);
+  for (const std::string& piece : listing.blocks) {
+    if (!piece.empty()) out.raw(piece);  // a block whose every entry had gone
+  }
   out.close_array();
 }
 

@@ -65,12 +65,6 @@ void append_integer(std::string& out, Integer value) {
 
 }  // namespace
 
-void JsonWriter::separate() {
-  if (out_.empty()) return;
-  char last = out_.back();
-  if (last != '[' && last != '{' && last != ':') out_.push_back(',');
-}
-
 JsonWriter& JsonWriter::open_object() {
   separate();
   out_.push_back('{');

@@ -60,8 +60,12 @@ class JsonWriter {
 
  private:
   // A comma before a value or key, unless it opens its container or
-  // follows its key.
-  void separate();
+  // follows its key. Runs for every value of a 100000-entry listing.
+  void separate() {
+    if (out_.empty()) return;
+    char last = out_.back();
+    if (last != '[' && last != '{' && last != ':') out_.push_back(',');
+  }
 
   std::string& out_;
 };
