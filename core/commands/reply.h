@@ -1,11 +1,15 @@
 // What every command answers: the JSON text of its value, or one error
 // sentence that the page shows unchanged. Errors travel as values; nothing
-// throws across the bridge.
+// throws across the bridge. Features return typed results; this is where
+// they become replies.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "core/base/result.h"
+#include "core/text/json.h"
 
 namespace quarn {
 
@@ -17,15 +21,31 @@ struct Reply {
   static Reply error(std::string message) { return {false, std::move(message)}; }
 };
 
+// A command's value as its reply, written by the JSON writer beside its type.
+template <class T>
+Reply to_reply(const T& value) {
+  std::string json;
+  text::JsonWriter out(json);
+  write_json(out, value);
+  return Reply::value(std::move(json));
+}
+
+// A result as its reply: the value, or the failure's sentence.
+template <class T>
+Reply to_reply(const Expected<T>& result) {
+  if (!result) return Reply::error(result.error().message);
+  return to_reply(*result);
+}
+
 // The answer the bridge sends the page: {"ok": value} or {"err": text}.
 std::string envelope(const Reply& reply);
+
+// The hosts quote their texts with the one JSON writer's quoting.
+using text::json_quote;
 
 // A value's envelope is its JSON text between these two, so a host can send
 // a big value on without copying it into one string.
 inline constexpr std::string_view kValueEnvelopeHead = "{\"ok\":";
 inline constexpr std::string_view kValueEnvelopeTail = "}";
-
-// `text` as a JSON string literal, quotes included.
-std::string json_quote(std::string_view text);
 
 }  // namespace quarn

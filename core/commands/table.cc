@@ -22,26 +22,26 @@ using nlohmann::json;
 
 namespace {
 
-// Each runner decodes its keys in the table's order and then calls the body.
-// Keys that are not listed are ignored.
+// Each runner decodes its keys in the table's order, calls the body and
+// turns its result into the reply. Keys that are not listed are ignored.
 
-Reply run_places(const json&) { return fs::places(); }
-Reply run_openers(const json&) { return openers::openers(); }
-Reply run_ssh_hosts(const json&) { return ssh::ssh_hosts(); }
+Reply run_places(const json&) { return to_reply(fs::places()); }
+Reply run_openers(const json&) { return to_reply(openers::openers()); }
+Reply run_ssh_hosts(const json&) { return to_reply(ssh::ssh_hosts()); }
 
 Reply run_list_dir(const json& args) {
   ArgReader in("list_dir", args);
   std::string path;
   bool detect = false;
   if (!(in.string("path", path) && in.boolean("detect", detect))) return in.failure();
-  return fs::list_dir(path, detect);
+  return to_reply(fs::list_dir(path, detect));
 }
 
 Reply run_project_info(const json& args) {
   ArgReader in("project_info", args);
   std::vector<std::string> paths;
   if (!in.strings("paths", paths)) return in.failure();
-  return projects::project_info(paths);
+  return to_reply(projects::project_info(paths));
 }
 
 Reply run_search(const json& args) {
@@ -49,7 +49,7 @@ Reply run_search(const json& args) {
   std::string root, query;
   std::uint64_t limit = 0;
   if (!(in.string("root", root) && in.string("query", query) && in.count("limit", limit))) return in.failure();
-  return search::search(root, query, limit);
+  return to_reply(search::search(root, query, limit));
 }
 
 Reply run_transfer(const json& args) {
@@ -58,63 +58,63 @@ Reply run_transfer(const json& args) {
   std::string dest;
   bool mv = false;
   if (!(in.strings("paths", paths) && in.string("dest", dest) && in.boolean("mv", mv))) return in.failure();
-  return fs::transfer(paths, dest, mv);
+  return to_reply(fs::transfer(paths, dest, mv));
 }
 
 Reply run_folder_size(const json& args) {
   ArgReader in("folder_size", args);
   std::string path;
   if (!in.string("path", path)) return in.failure();
-  return fs::folder_size(path);
+  return to_reply(fs::folder_size(path));
 }
 
 Reply run_ssh_list(const json& args) {
   ArgReader in("ssh_list", args);
   std::string host, path;
   if (!(in.string("host", host) && in.string("path", path))) return in.failure();
-  return ssh::ssh_list(host, path);
+  return to_reply(ssh::ssh_list(host, path));
 }
 
 Reply run_ssh_download(const json& args) {
   ArgReader in("ssh_download", args);
   std::string host, path;
   if (!(in.string("host", host) && in.string("path", path))) return in.failure();
-  return ssh::ssh_download(host, path);
+  return to_reply(ssh::ssh_download(host, path));
 }
 
 Reply run_open_in(const json& args) {
   ArgReader in("open_in", args);
   std::string target, path;
   if (!(in.string("target", target) && in.string("path", path))) return in.failure();
-  return openers::open_in(target, path);
+  return to_reply(openers::open_in(target, path));
 }
 
 Reply run_rename_path(const json& args) {
   ArgReader in("rename_path", args);
   std::string path, new_name;
   if (!(in.string("path", path) && in.string("newName", new_name))) return in.failure();
-  return fs::rename_path(path, new_name);
+  return to_reply(fs::rename_path(path, new_name));
 }
 
 Reply run_trash_paths(const json& args) {
   ArgReader in("trash_paths", args);
   std::vector<std::string> paths;
   if (!in.strings("paths", paths)) return in.failure();
-  return fs::trash_paths(paths);
+  return to_reply(fs::trash_paths(paths));
 }
 
 Reply run_make_dir(const json& args) {
   ArgReader in("make_dir", args);
   std::string parent, name;
   if (!(in.string("parent", parent) && in.string("name", name))) return in.failure();
-  return fs::make_dir(parent, name);
+  return to_reply(fs::make_dir(parent, name));
 }
 
 Reply run_preview_text(const json& args) {
   ArgReader in("preview_text", args);
   std::string path;
   if (!in.string("path", path)) return in.failure();
-  return fs::preview_text(path);
+  return to_reply(fs::preview_text(path));
 }
 
 Reply run_ssh_open(const json& args) {
@@ -123,7 +123,7 @@ Reply run_ssh_open(const json& args) {
   if (!(in.string("target", target) && in.string("host", host) && in.string("path", path))) {
     return in.failure();
   }
-  return ssh::ssh_open(target, host, path);
+  return to_reply(ssh::ssh_open(target, host, path));
 }
 
 constexpr RunsOn kMain = RunsOn::main;

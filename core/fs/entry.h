@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/platform/dir.h"
+#include "core/text/json.h"
 
 namespace quarn::fs {
 
@@ -31,15 +32,8 @@ double record_time(const platform::Timestamp& t);
 // name has none, only a leading one, ends with one, or is "..".
 std::string extension_of(std::string_view name);
 
-// Appends the entry as a JSON object.
-void append_json(std::string& out, const Entry& entry);
-
-// The same, for an entry whose `path` is its folder and its name: the folder
-// is given already as JSON text (escaped, with its separator), so a listing
-// escapes it once instead of once per entry. `entry.path` is not read.
-void append_json(std::string& out, const Entry& entry, std::string_view escaped_folder);
-
-// Appends a number as JSON that always reads back as a float ("3.0", not "3").
-void append_json_float(std::string& out, double value);
+// {"name", "path", "is_dir", "size", "modified", "created", "ext", "hidden",
+// "project"}
+void write_json(text::JsonWriter& out, const Entry& entry);
 
 }  // namespace quarn::fs

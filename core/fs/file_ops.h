@@ -5,10 +5,11 @@
 // asked to.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/commands/reply.h"
+#include "core/base/result.h"
 
 namespace quarn::fs {
 
@@ -17,17 +18,17 @@ namespace quarn::fs {
 // folder an item already lives in skips it uncounted; a move the file system
 // cannot do as a rename is copied and the source removed only once the
 // whole copy is safely written. Links are copied as links.
-Reply transfer(const std::vector<std::string>& paths, const std::string& dest, bool mv);
+Expected<std::uint32_t> transfer(const std::vector<std::string>& paths, const std::string& dest, bool mv);
 
-// Renames the item in place and answers its new full path.
-Reply rename_path(const std::string& path, const std::string& new_name);
+// Renames the item in place and answers its new full path (as text).
+Expected<std::string> rename_path(const std::string& path, const std::string& new_name);
 
-// Creates the one folder `name` in `parent` and answers its full path. The
+// Creates the one folder `name` in `parent` and answers its full path (as
+// text). The
 // name is not checked: "a/b" addresses a nested folder, "/x" replaces parent.
-Reply make_dir(const std::string& parent, const std::string& name);
+Expected<std::string> make_dir(const std::string& parent, const std::string& name);
 
-// Moves the items to the trash in order, stopping at the first failure;
-// answers null.
-Reply trash_paths(const std::vector<std::string>& paths);
+// Moves the items to the trash in order, stopping at the first failure.
+Expected<Done> trash_paths(const std::vector<std::string>& paths);
 
 }  // namespace quarn::fs

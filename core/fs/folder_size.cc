@@ -96,11 +96,11 @@ std::uint64_t walk(Shared& shared) {
 
 }  // namespace
 
-Reply folder_size(const std::string& path) {
+std::uint64_t folder_size(const std::string& path) {
   // The folder itself is opened by path, following a link there like any
   // listing of a path does; below it nothing is followed.
   auto root = Dir::open(path);
-  if (!root) return Reply::value("0");
+  if (!root) return 0;
 
   Shared shared;
   std::vector<std::string> subfolders;
@@ -119,7 +119,7 @@ Reply folder_size(const std::string& path) {
   total += walk(shared);
   for (std::thread& helper : helpers) helper.join();
   for (std::uint64_t part : helper_totals) total += part;
-  return Reply::value(std::to_string(total));
+  return total;
 }
 
 }  // namespace quarn::fs

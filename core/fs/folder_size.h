@@ -1,16 +1,14 @@
 // folder_size: the total length in bytes of everything under a folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "core/commands/reply.h"
 
 namespace quarn::fs {
 
 // Every non-folder entry counts with its own listed size (a link with the
 // length of its target text, never what it points to); folders add nothing.
 // Unreadable folders are skipped silently; a missing path or a file gives 0.
-// The reply is always a JSON integer.
-Reply folder_size(const std::string& path);
+std::uint64_t folder_size(const std::string& path);
 
 }  // namespace quarn::fs

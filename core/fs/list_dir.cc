@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
-#include <vector>
 
 #include "core/fs/entry.h"
 #include "core/platform/dir.h"
@@ -13,80 +13,83 @@
 namespace quarn::fs {
 namespace {
 
-// Names are read in one pass; the per-entry work (a metadata query each, the
-// detector for folders, the JSON text) is shared out in blocks over the
+// Names are read in one pass; the per-entry work (a metadata query each,
+// the detector for folders, the JSON text) is shared out in blocks over the
 // cores, each block writing its own text so the listing's order stands.
 constexpr size_t kBlock = 512;
 constexpr size_t kMaxThreads = 4;
 
-struct Job {
-  const std::string& path;
-  std::string escaped_folder;  // the folder as JSON text, with its separator
-  const platform::Dir& dir;
-  const std::vector<platform::DirEntry>& items;
-  bool detect;
-};
+// Runs `work(block, begin, end)` for each block of [0, count) on up to
+// kMaxThreads threads, this one among them.
+void for_each_block(size_t count, const std::function<void(size_t block, size_t begin, size_t end)>& work) {
+  const size_t blocks = (count + kBlock - 1) / kBlock;
+  std::atomic<size_t> next{0};
+  auto take_blocks = [&] {
+    for (size_t b; (b = next.fetch_add(1)) < blocks;) work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
+  };
+  const size_t threads = std::min<size_t>({blocks, kMaxThreads, std::max(1u, std::thread::hardware_concurrency()) * 2});
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(take_blocks);
+  take_blocks();
+  for (auto& helper : helpers) helper.join();
+}
 
-void write_block(const Job& job, size_t begin, size_t end, std::string& out) {
-  Entry entry;
-  for (size_t i = begin; i < end; ++i) {
-    const platform::DirEntry& item = job.items[i];
-    auto meta = job.dir.metadata(item.name);
-    if (!meta) continue;  // gone since the folder was read: not part of the listing
-    entry.name = text::lossy_utf8(item.name);
-    entry.is_dir = meta->type == platform::FileType::directory;
-    entry.size = entry.is_dir ? 0 : meta->size;
-    entry.modified = record_time(meta->modified);
-    entry.created = record_time(meta->created);
-    entry.ext = entry.is_dir ? std::string() : extension_of(item.name);
-    entry.hidden = meta->hidden_flag || (!item.name.empty() && item.name[0] == '.');
-    entry.project = std::nullopt;
-    if (entry.is_dir && job.detect) {
-      entry.project = projects::detect_project(job.dir, item.name, platform::join(job.path, entry.name));
-    }
-    out.push_back(',');
-    append_json(out, entry, job.escaped_folder);
-  }
+// Everything about one listed name, from its own metadata, into a record
+// reused for the whole block; false when the name has gone since the
+// folder was read (it is then not part of the listing). `folder` is the
+// requested path with its separator.
+bool fill_entry(const platform::Dir& dir, const std::string& folder, const platform::DirEntry& item, bool detect,
+                Entry& entry) {
+  auto meta = dir.metadata(item.name);
+  if (!meta) return false;
+  entry.name = text::lossy_utf8(item.name);
+  entry.path.assign(folder).append(entry.name);
+  entry.is_dir = meta->type == platform::FileType::directory;
+  entry.size = entry.is_dir ? 0 : meta->size;
+  entry.modified = record_time(meta->modified);
+  entry.created = record_time(meta->created);
+  entry.ext = entry.is_dir ? std::string() : extension_of(item.name);
+  entry.hidden = meta->hidden_flag || (!item.name.empty() && item.name[0] == '.');
+  entry.project.reset();
+  if (entry.is_dir && detect) entry.project = projects::detect_project(dir, item.name, entry.path);
+  return true;
 }
 
 }  // namespace
 
-Reply list_dir(const std::string& path, bool detect) {
+Expected<Listing> list_dir(const std::string& path, bool detect) {
   auto opened = platform::Dir::open(path);
-  if (!opened) return Reply::error("Can't open " + path + ": " + opened.error().message());
-  platform::Dir& dir = *opened;
+  if (!opened) return Error{"Can't open " + path + ": " + opened.error().message()};
 
   std::vector<platform::DirEntry> items;
   platform::DirEntry item;
-  while (dir.next(item)) items.push_back(std::move(item));
+  while (opened->next(item)) items.push_back(std::move(item));
 
-  Job job{path, {}, dir, items, detect};
-  text::append_json_escaped(job.escaped_folder, platform::join(path, ""));
-
-  const size_t blocks = (items.size() + kBlock - 1) / kBlock;
-  std::vector<std::string> texts(blocks);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t b; (b = next.fetch_add(1)) < blocks;) {
-      texts[b].reserve(kBlock * 200);
-      write_block(job, b * kBlock, std::min(items.size(), (b + 1) * kBlock), texts[b]);
+  const platform::Dir& dir = *opened;
+  const std::string folder = platform::join(path, "");
+  Listing listing;
+  listing.blocks.resize((items.size() + kBlock - 1) / kBlock);
+  for_each_block(items.size(), [&](size_t block, size_t begin, size_t end) {
+    std::string& piece = listing.blocks[block];
+    piece.reserve(kBlock * 200);
+    text::JsonWriter out(piece);
+    Entry entry;
+    for (size_t i = begin; i < end; ++i) {
+      if (fill_entry(dir, folder, items[i], detect, entry)) write_json(out, entry);
     }
-  };
-  const size_t helpers = std::min<size_t>({blocks, kMaxThreads, std::max(1u, std::thread::hardware_concurrency()) * 2});
-  std::vector<std::thread> threads;
-  for (size_t t = 1; t < helpers; ++t) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
+  });
+  return listing;
+}
 
+void write_json(text::JsonWriter& out, const Listing& listing) {
   size_t total = 2;
-  for (const auto& t : texts) total += t.size();
-  std::string out;
+  for (const std::string& piece : listing.blocks) total += piece.size() + 1;
   out.reserve(total);
-  out.push_back('[');
-  for (const auto& t : texts) out.append(t);
-  if (out.size() > 1) out.erase(1, 1);  // the leading comma of the first entry
-  out.push_back(']');
-  return Reply::value(std::move(out));
+  out.open_array();
+  for (const std::string& piece : listing.blocks) {
+    if (!piece.empty()) out.raw(piece);  // a block whose every entry had gone
+  }
+  out.close_array();
 }
 
 }  // namespace quarn::fs

@@ -7,7 +7,7 @@
 
 namespace quarn::fs {
 
-Reply make_dir(const std::string& parent, const std::string& name) {
+Expected<std::string> make_dir(const std::string& parent, const std::string& name) {
   // The name is the user's to choose and the system's to refuse. An empty
   // parent names no folder, so the system gets the empty path and answers
   // for it (joining would quietly make it "/").
@@ -15,8 +15,8 @@ Reply make_dir(const std::string& parent, const std::string& name) {
                        : parent.empty()            ? std::string()
                                                    : platform::join(parent, name);
   platform::Status made = platform::create_dir(target);
-  if (!made) return Reply::error(made.error().message());
-  return Reply::value(json_quote(text::lossy_utf8(target)));
+  if (!made) return Error{made.error().message()};
+  return text::lossy_utf8(target);
 }
 
 }  // namespace quarn::fs

@@ -3,7 +3,6 @@
 // fails only leaves its place out.
 #include "core/fs/places.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +14,6 @@
 
 namespace quarn::fs {
 namespace {
-
-struct Place {
-  std::string name;
-  std::string path;
-  std::string_view kind;
-};
 
 struct UserFolderRow {
   platform::UserFolder which;
@@ -57,7 +50,7 @@ void add_user_folders(std::vector<Place>& out, const std::string& home) {
     auto meta = platform::metadata(path, /*follow=*/true);  // a file of that name counts too
     if (!meta) continue;
     if (setting && home_meta && same_folder(*meta, *home_meta)) continue;
-    out.push_back({setting ? base_name(path) : std::string(row.english), path, row.kind});
+    out.push_back({text::lossy_utf8(setting ? base_name(path) : row.english), text::lossy_utf8(path), row.kind});
   }
 }
 
@@ -69,41 +62,28 @@ void add_drives(std::vector<Place>& out) {
     for (const std::string& s : seen) listed |= s == mount;  // a path mounted over twice shows once
     if (listed) continue;
     seen.push_back(mount);
-    out.push_back({base_name(mount), std::move(mount), "drive"});
+    out.push_back({text::lossy_utf8(base_name(mount)), text::lossy_utf8(mount), "drive"});
   }
-}
-
-void append_string(std::string& out, std::string_view bytes) {
-  out.push_back('"');
-  text::append_json_escaped(out, text::lossy_utf8(bytes));
-  out.push_back('"');
 }
 
 }  // namespace
 
-Reply places() {
+std::vector<Place> places() {
   std::vector<Place> list;
-  // An empty HOME names no folder; a value that is not UTF-8 cannot be shown.
-  const char* home = std::getenv("HOME");
-  if (home && *home && text::is_utf8(home)) {
-    list.push_back({"Home", home, "home"});
-    add_user_folders(list, home);
+  if (auto home = platform::profile_folder()) {
+    list.push_back({"Home", *home, "home"});
+    add_user_folders(list, *home);
   }
   add_drives(list);
+  return list;
+}
 
-  std::string out = "[";
-  for (const Place& place : list) {
-    if (out.size() > 1) out.push_back(',');
-    out += "{\"name\":";
-    append_string(out, place.name);
-    out += ",\"path\":";
-    append_string(out, place.path);
-    out += ",\"kind\":";
-    append_string(out, place.kind);
-    out.push_back('}');
-  }
-  out.push_back(']');
-  return Reply::value(std::move(out));
+void write_json(text::JsonWriter& out, const Place& place) {
+  out.open_object();
+  out.key("name").string(place.name);
+  out.key("path").string(place.path);
+  out.key("kind").string(place.kind);
+  out.close_object();
 }
 
 }  // namespace quarn::fs

@@ -15,36 +15,36 @@
 namespace quarn::fs {
 namespace {
 
-Reply not_regular(const std::string& path) { return Reply::error(path + " is not a regular file"); }
+Error not_regular(const std::string& path) { return Error{path + " is not a regular file"}; }
 
 }  // namespace
 
-Reply preview_text(const std::string& path) {
+Expected<TextPreview> preview_text(const std::string& path) {
   auto meta = platform::metadata(path, /*follow=*/true);
-  if (!meta) return Reply::error(meta.error().message());
+  if (!meta) return Error{meta.error().message()};
   // Checked before opening as well as after: opening some devices has
   // effects of its own, and the open itself guards against a swap meanwhile.
   if (meta->type == platform::FileType::other) return not_regular(path);
 
   auto start = platform::read_once(path, kPreviewReadLimit);
-  if (!start) return Reply::error(start.error().message());
+  if (!start) return Error{start.error().message()};
   if (start->special) return not_regular(path);
 
   const std::string& bytes = start->bytes;
   std::size_t probe = std::min(bytes.size(), kBinaryProbeLength);
-  bool binary = std::memchr(bytes.data(), 0, probe) != nullptr;
+  TextPreview preview;
+  preview.size = meta->size;
+  preview.binary = std::memchr(bytes.data(), 0, probe) != nullptr;
+  if (!preview.binary) preview.text = text::lossy_utf8(bytes);
+  return preview;
+}
 
-  std::string out = "{\"text\":";
-  if (binary) {
-    out += "null";
-  } else {
-    out.push_back('"');
-    text::append_json_escaped(out, text::lossy_utf8(bytes));
-    out.push_back('"');
-  }
-  out += ",\"size\":" + std::to_string(meta->size);
-  out += binary ? ",\"binary\":true}" : ",\"binary\":false}";
-  return Reply::value(std::move(out));
+void write_json(text::JsonWriter& out, const TextPreview& preview) {
+  out.open_object();
+  out.key("text").string_or_null(preview.text);
+  out.key("size").number(preview.size);
+  out.key("binary").boolean(preview.binary);
+  out.close_object();
 }
 
 }  // namespace quarn::fs

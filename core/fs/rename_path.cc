@@ -17,23 +17,23 @@ constexpr std::string_view kRefusedCharacters = "\\/:*?\"<>|";
 
 }  // namespace
 
-Reply rename_path(const std::string& path, const std::string& new_name) {
+Expected<std::string> rename_path(const std::string& path, const std::string& new_name) {
   if (new_name.find_first_of(kRefusedCharacters) != std::string::npos) {
-    return Reply::error("A name can't contain \\ / : * ? \" < > |");
+    return Error{"A name can't contain \\ / : * ? \" < > |"};
   }
   std::optional<std::string> parent = platform::parent_path(path);
-  if (!parent) return Reply::error("No parent folder");
+  if (!parent) return Error{"No parent folder"};
 
   std::string target = platform::join(*parent, new_name);
   const std::string taken = new_name + " already exists";
   // Anything at the name counts, a dangling link too. The rename itself
   // refuses a name that appears after this look.
-  if (platform::metadata(target, false)) return Reply::error(taken);
+  if (platform::metadata(target, false)) return Error{taken};
   platform::Status renamed = platform::rename_no_replace(platform::clean_path(path), target);
   if (!renamed) {
-    return Reply::error(platform::is_already_exists(renamed.error()) ? taken : renamed.error().message());
+    return Error{platform::is_already_exists(renamed.error()) ? taken : renamed.error().message()};
   }
-  return Reply::value(json_quote(text::lossy_utf8(target)));
+  return text::lossy_utf8(target);
 }
 
 }  // namespace quarn::fs

@@ -69,21 +69,21 @@ platform::Result<std::string> move_item(const std::string& source, const std::st
 
 }  // namespace
 
-Reply transfer(const std::vector<std::string>& paths, const std::string& dest, bool mv) {
+Expected<std::uint32_t> transfer(const std::vector<std::string>& paths, const std::string& dest, bool mv) {
   std::uint32_t count = 0;
   for (const std::string& path : paths) {
     std::optional<std::string> name = platform::final_name(path);
-    if (!name) return Reply::error("Bad path");
+    if (!name) return Error{"Bad path"};
     // A trailing separator must not make the system follow a final link.
     std::string source = platform::clean_path(path);
     if (mv && already_in(source, dest)) continue;
-    if (inside_itself(source, dest)) return Reply::error("Can't put " + text::lossy_utf8(*name) + " inside itself");
+    if (inside_itself(source, dest)) return Error{"Can't put " + text::lossy_utf8(*name) + " inside itself"};
 
     auto target = mv ? move_item(source, dest, *name) : copy_item(source, dest, *name);
-    if (!target) return Reply::error(target.error().message());
+    if (!target) return Error{target.error().message()};
     ++count;
   }
-  return Reply::value(std::to_string(count));
+  return count;
 }
 
 }  // namespace quarn::fs

@@ -6,10 +6,10 @@
 
 namespace quarn::fs {
 
-Reply trash_paths(const std::vector<std::string>& paths) {
+Expected<Done> trash_paths(const std::vector<std::string>& paths) {
   platform::TrashOutcome outcome = platform::move_to_trash(paths);
-  if (!outcome.done) return Reply::error(text::lossy_utf8(outcome.failure));
-  return Reply::value("null");
+  if (!outcome.done) return Error{text::lossy_utf8(outcome.failure)};
+  return Done{};
 }
 
 }  // namespace quarn::fs

@@ -75,13 +75,13 @@ constexpr Target kTargets[] = {
 
 }  // namespace
 
-Reply open_in(const std::string& target, const std::string& path) {
+Expected<Done> open_in(const std::string& target, const std::string& path) {
   for (const Target& t : kTargets) {
     if (t.name != target) continue;
-    if (Failure failure = t.open(path)) return Reply::error(std::move(*failure));
-    return Reply::value("null");
+    if (Failure failure = t.open(path)) return Error{std::move(*failure)};
+    return Done{};
   }
-  return Reply::error("Unknown opener " + target);
+  return Error{"Unknown opener " + target};
 }
 
 }  // namespace quarn::openers

@@ -5,14 +5,20 @@
 
 namespace quarn::openers {
 
-Reply openers() {
-  std::string out = "[{\"id\":\"vscode\",\"label\":\"VS Code\"}";
-  if (platform::find_editor(platform::Editor::t3code)) out += ",{\"id\":\"t3code\",\"label\":\"T3 Code\"}";
-  if (platform::find_editor(platform::Editor::antigravity)) {
-    out += ",{\"id\":\"antigravity\",\"label\":\"Antigravity\"}";
-  }
-  out += ",{\"id\":\"terminal\",\"label\":\"Terminal\"},{\"id\":\"explorer\",\"label\":\"File Explorer\"}]";
-  return Reply::value(std::move(out));
+std::vector<Opener> openers() {
+  std::vector<Opener> out{{"vscode", "VS Code"}};
+  if (platform::find_editor(platform::Editor::t3code)) out.push_back({"t3code", "T3 Code"});
+  if (platform::find_editor(platform::Editor::antigravity)) out.push_back({"antigravity", "Antigravity"});
+  out.push_back({"terminal", "Terminal"});
+  out.push_back({"explorer", "File Explorer"});
+  return out;
+}
+
+void write_json(text::JsonWriter& out, const Opener& opener) {
+  out.open_object();
+  out.key("id").string(opener.id);
+  out.key("label").string(opener.label);
+  out.close_object();
 }
 
 }  // namespace quarn::openers

@@ -5,17 +5,28 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "core/commands/reply.h"
+#include "core/base/result.h"
+#include "core/text/json.h"
 
 namespace quarn::openers {
 
-// [{"id","label"}, ...]: VS Code, T3 Code and Antigravity when installed,
-// Terminal, File Explorer. Never fails.
-Reply openers();
+struct Opener {
+  std::string_view id;     // the target name open_in takes
+  std::string_view label;  // what the user reads
+};
 
-// Starts the program named by `target` on `path`; null, or why it could not.
-Reply open_in(const std::string& target, const std::string& path);
+// VS Code, T3 Code and Antigravity when installed, Terminal, File Explorer.
+// Never fails.
+std::vector<Opener> openers();
+
+// {"id", "label"}
+void write_json(text::JsonWriter& out, const Opener& opener);
+
+// Starts the program named by `target` on `path`, or says why it could not.
+Expected<Done> open_in(const std::string& target, const std::string& path);
 
 // The folder a path is in: the path itself when it is a folder (links
 // followed), otherwise its parent; a path without a parent stays itself.

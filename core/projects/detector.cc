@@ -33,13 +33,6 @@ constexpr std::string_view kGit = ".git";
 constexpr std::string_view kDotNet = ".NET";
 constexpr int kDotNetScanLimit = 64;
 
-bool is_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -53,7 +46,7 @@ bool names_dotnet_file(std::string_view raw_name) {
 // Keys under which a listed name may answer a lookup of a marker on a file
 // system that ignores case.
 std::string caseless_key(std::string_view name) {
-  if (is_ascii(name)) return text::lower(name);
+  if (text::is_ascii(name)) return text::lower(name);
   return text::fold_case(text::lossy_utf8(name));
 }
 

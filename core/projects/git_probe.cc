@@ -1,20 +1,18 @@
 // project_info: the five git questions per folder, how their answers become
-// fields, the record's JSON text, and one thread per requested folder.
+// fields, the record's JSON writer, and one thread per requested folder.
 #include "core/projects/git_probe.h"
 
-#include <charconv>
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
-#include "core/fs/entry.h"
 #include "core/platform/dir.h"
 #include "core/platform/process.h"
 #include "core/projects/detector.h"
+#include "core/text/number.h"
 #include "core/text/text.h"
 #include "core/text/trim.h"
 
@@ -81,40 +79,14 @@ std::uint32_t count_lines(const std::optional<std::string>& answer) {
   return lines;
 }
 
-// A decimal number with an optional sign, fraction and exponent.
-std::optional<double> parse_number(const std::optional<std::string>& answer) {
+std::optional<double> parse_time(const std::optional<std::string>& answer) {
   if (!answer) return std::nullopt;
-  std::string_view s = *answer;
-  if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
-  double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return text::parse_float(*answer);
 }
 
-// An unsigned 32-bit decimal count, an optional leading "+" allowed.
 std::uint32_t parse_count(const std::optional<std::string>& answer) {
   if (!answer) return 0;
-  std::string_view s = *answer;
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 0;
-  return value;
-}
-
-void append_string(std::string& out, std::string_view utf8) {
-  out.push_back('"');
-  text::append_json_escaped(out, utf8);
-  out.push_back('"');
-}
-
-void append_optional(std::string& out, const std::optional<std::string>& value) {
-  if (value) {
-    append_string(out, *value);
-  } else {
-    out.append("null");
-  }
+  return text::parse_unsigned<std::uint32_t>(*answer).value_or(0);
 }
 
 ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
@@ -125,7 +97,7 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
   info.branch = non_empty(git_query(gate, folder, {"branch", "--show-current"}));
   info.dirty = count_lines(git_query(gate, folder, {"status", "--porcelain"}));
-  info.last_commit = parse_number(git_query(gate, folder, {"log", "-1", "--format=%ct"}));
+  info.last_commit = parse_time(git_query(gate, folder, {"log", "-1", "--format=%ct"}));
   info.remote = non_empty(git_query(gate, folder, {"remote", "get-url", "origin"}));
   info.ahead = parse_count(git_query(gate, folder, {"rev-list", "--count", "@{u}..HEAD"}));
   return info;
@@ -138,29 +110,25 @@ ProjectInfo probe_folder(const std::string& folder) {
   return probe_folder(gate, folder);
 }
 
-void append_json(std::string& out, const ProjectInfo& info) {
-  out.append("{\"path\":");
-  append_string(out, info.path);
-  out.append(",\"kind\":");
-  append_optional(out, info.kind);
-  out.append(info.git ? ",\"git\":true,\"branch\":" : ",\"git\":false,\"branch\":");
-  append_optional(out, info.branch);
-  out.append(",\"dirty\":");
-  out.append(std::to_string(info.dirty));
-  out.append(",\"last_commit\":");
+void write_json(text::JsonWriter& out, const ProjectInfo& info) {
+  out.open_object();
+  out.key("path").string(info.path);
+  out.key("kind").string_or_null(info.kind);
+  out.key("git").boolean(info.git);
+  out.key("branch").string_or_null(info.branch);
+  out.key("dirty").number(info.dirty);
+  out.key("last_commit");
   if (info.last_commit) {
-    fs::append_json_float(out, *info.last_commit);
+    out.floating(*info.last_commit);
   } else {
-    out.append("null");
+    out.null();
   }
-  out.append(",\"remote\":");
-  append_optional(out, info.remote);
-  out.append(",\"ahead\":");
-  out.append(std::to_string(info.ahead));
-  out.push_back('}');
+  out.key("remote").string_or_null(info.remote);
+  out.key("ahead").number(info.ahead);
+  out.close_object();
 }
 
-Reply project_info(const std::vector<std::string>& paths) {
+std::vector<ProjectInfo> project_info(const std::vector<std::string>& paths) {
   // Every folder gets its own thread at once; each writes only its own slot.
   RunGate gate(runs_at_once());
   std::vector<std::optional<ProjectInfo>> records(paths.size());
@@ -181,16 +149,14 @@ Reply project_info(const std::vector<std::string>& paths) {
     }
   }
   for (std::thread& t : threads) t.join();
-  if (!all_started) return Reply::value("[]");
+  if (!all_started) return {};
 
-  std::string out = "[";
-  for (const auto& record : records) {
-    if (!record) continue;
-    if (out.size() > 1) out.push_back(',');
-    append_json(out, *record);
+  std::vector<ProjectInfo> out;
+  out.reserve(records.size());
+  for (auto& record : records) {
+    if (record) out.push_back(std::move(*record));
   }
-  out.push_back(']');
-  return Reply::value(std::move(out));
+  return out;
 }
 
 }  // namespace quarn::projects

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands/reply.h"
+#include "core/text/json.h"
 
 namespace quarn::projects {
 
@@ -27,9 +27,12 @@ struct ProjectInfo {
 // The record of one folder; git runs only when the folder has its own ".git".
 ProjectInfo probe_folder(const std::string& folder);
 
-void append_json(std::string& out, const ProjectInfo& info);
+// {"path", "kind", "git", "branch", "dirty", "last_commit", "remote",
+// "ahead"}; absent texts and times are null.
+void write_json(text::JsonWriter& out, const ProjectInfo& info);
 
-// The command: one record per path, in request order.
-Reply project_info(const std::vector<std::string>& paths);
+// The command: one record per path, in request order; none at all when the
+// system has no thread to spare for one of them.
+std::vector<ProjectInfo> project_info(const std::vector<std::string>& paths);
 
 }  // namespace quarn::projects

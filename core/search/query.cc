@@ -10,12 +10,8 @@ namespace {
 
 constexpr std::string_view kClause = "ext:";
 
-// Bytes of the UTF-8 character that starts at `i`.
-std::size_t char_length(std::string_view s, std::size_t i) {
-  std::size_t n = 1;
-  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
-  return n;
-}
+// Bytes of the character that starts at `i`.
+std::size_t char_length(std::string_view s, std::size_t i) { return text::sequence_at(s, i).length; }
 
 }  // namespace
 

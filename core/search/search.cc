@@ -27,24 +27,14 @@ bool is_skipped(std::string_view name) {
   return kSkip.contains(name);
 }
 
-bool is_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // Full Unicode lower-casing of stored name bytes into a buffer the walk
 // reuses; most names are ASCII and need neither decoding nor ICU.
 void lower_into(std::string_view raw, std::string& out) {
-  if (!is_ascii(raw)) {
-    out = text::lower(text::lossy_utf8(raw));
+  if (!text::is_ascii(raw)) {
+    text::lower_into(text::lossy_utf8(raw), out);
     return;
   }
-  out.assign(raw);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
+  text::lower_into(raw, out);
 }
 
 // The lower-cased text after the last "." (none when the only "." leads).
@@ -117,31 +107,35 @@ fs::Entry entry_of(const Hit& hit) {
 
 }  // namespace
 
-Reply search(const std::string& root, const std::string& query, std::uint64_t limit) {
+SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit) {
   const auto start = Clock::now();
   return search(root, query, limit, [start] { return Clock::now() - start > kBudget; });
 }
 
-Reply search(const std::string& root, const std::string& query, std::uint64_t limit, const OutOfTime& out_of_time) {
+SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit,
+                    const OutOfTime& out_of_time) {
   const auto start = Clock::now();
   const Query prepared = prepare_query(query);
   HitBuffer best(limit);
   const Walk done = walk(root, prepared, best, out_of_time);
 
-  std::string out = "{\"hits\":[";
-  bool first = true;
-  for (const Hit& hit : best.take()) {
-    if (!first) out.push_back(',');
-    first = false;
-    fs::append_json(out, entry_of(hit));
-  }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  out.append("],\"scanned\":");
-  out.append(std::to_string(done.scanned));
-  out.append(",\"ms\":");
-  out.append(std::to_string(ms));
-  out.append(done.truncated ? ",\"truncated\":true}" : ",\"truncated\":false}");
-  return Reply::value(std::move(out));
+  SearchResult result;
+  for (const Hit& hit : best.take()) result.hits.push_back(entry_of(hit));
+  result.scanned = done.scanned;
+  result.ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  result.truncated = done.truncated;
+  return result;
+}
+
+void write_json(text::JsonWriter& out, const SearchResult& result) {
+  out.open_object();
+  out.key("hits");
+  write_json(out, result.hits);
+  out.key("scanned").number(result.scanned);
+  out.key("ms").number(result.ms);
+  out.key("truncated").boolean(result.truncated);
+  out.close_object();
 }
 
 }  // namespace quarn::search

@@ -6,18 +6,31 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "core/commands/reply.h"
+#include "core/fs/entry.h"
+#include "core/text/json.h"
 
 namespace quarn::search {
 
+struct SearchResult {
+  std::vector<fs::Entry> hits;  // the best first
+  std::uint64_t scanned = 0;    // directory entries examined
+  std::uint64_t ms = 0;         // from the start of the call to the end of the search
+  bool truncated = false;       // the budget ran out before the whole tree was walked
+};
+
 // The command: the best `limit` hits, the entries examined, the time taken,
 // and whether the 4000 ms budget ended the walk early.
-Reply search(const std::string& root, const std::string& query, std::uint64_t limit);
+SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit);
 
 // The same with the budget given as a question asked once before each folder
 // is read; a true answer ends the walk as truncated.
 using OutOfTime = std::function<bool()>;
-Reply search(const std::string& root, const std::string& query, std::uint64_t limit, const OutOfTime& out_of_time);
+SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit,
+                    const OutOfTime& out_of_time);
+
+// {"hits": [Entry...], "scanned", "ms", "truncated"}
+void write_json(text::JsonWriter& out, const SearchResult& result);
 
 }  // namespace quarn::search

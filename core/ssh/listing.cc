@@ -1,10 +1,10 @@
 // The remote listing contract: one line of POSIX shell text run by the
 // remote shell, and the tab-separated lines it prints turned into Entry
 // records.
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 
 #include "core/ssh/ssh.h"
+#include "core/text/number.h"
 #include "core/text/text.h"
 #include "core/text/trim.h"
 
@@ -17,23 +17,6 @@ namespace {
 // the existence tests, while a dangling link stays.
 constexpr std::string_view kListingScript =
     R"script(; pwd; for f in .[!.]* ..?* *; do [ -e "$f" ] || [ -L "$f" ] || continue; if [ -d "$f" ]; then t=d; else t=f; fi; s=$(stat -c '%s %Y' -- "$f" 2>/dev/null || stat -f '%z %m' -- "$f"); printf '%s\t%s\t%s\n' "$t" "$s" "$f"; done)script";
-
-std::uint64_t parse_size(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return 0;
-  return value;
-}
-
-// A time that is not a finite number has no JSON form: it counts as absent.
-double parse_time(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;
-  return value;
-}
 
 fs::Entry entry_of(std::string_view cwd, std::string_view type, std::string_view stat, std::string_view name) {
   fs::Entry e;
@@ -49,8 +32,9 @@ fs::Entry entry_of(std::string_view cwd, std::string_view type, std::string_view
     time = stat.substr(space + 1);
     time = time.substr(0, time.find(' '));
   }
-  e.size = e.is_dir ? 0 : parse_size(size);
-  e.modified = parse_time(time);
+  // A size or time that is absent or does not parse counts as 0.
+  e.size = e.is_dir ? 0 : text::parse_unsigned<std::uint64_t>(size).value_or(0);
+  e.modified = text::parse_float(time).value_or(0);
   e.ext = e.is_dir ? std::string() : fs::extension_of(name);
   e.hidden = !name.empty() && name.front() == '.';
   return e;
@@ -91,14 +75,12 @@ RemoteListing parse_listing(std::string_view output) {
   return listing;
 }
 
-std::string listing_json(const RemoteListing& listing) {
-  std::string out = "{\"cwd\":" + json_quote(listing.cwd) + ",\"entries\":[";
-  for (size_t i = 0; i < listing.entries.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    fs::append_json(out, listing.entries[i]);
-  }
-  out += "]}";
-  return out;
+void write_json(text::JsonWriter& out, const RemoteListing& listing) {
+  out.open_object();
+  out.key("cwd").string(listing.cwd);
+  out.key("entries");
+  write_json(out, listing.entries);
+  out.close_object();
 }
 
 }  // namespace quarn::ssh

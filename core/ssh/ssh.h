@@ -9,25 +9,31 @@
 #include <string_view>
 #include <vector>
 
-#include "core/commands/reply.h"
+#include "core/base/result.h"
 #include "core/fs/entry.h"
+#include "core/text/json.h"
 
 namespace quarn::ssh {
 
-// ["web", "db", ...]: the names on the Host lines of ~/.ssh/config, in file
-// order, patterns left out. Never fails: any problem gives [].
-Reply ssh_hosts();
+struct RemoteListing {
+  std::string cwd;  // the folder as the remote shell names it
+  std::vector<fs::Entry> entries;
+};
 
-// {"cwd", "entries"}: one remote folder ("" and "~" are the home folder).
-Reply ssh_list(const std::string& host, const std::string& path);
+// The names on the Host lines of ~/.ssh/config, in file order, patterns
+// left out. Never fails: any problem gives none.
+std::vector<std::string> ssh_hosts();
+
+// One remote folder ("" and "~" are the home folder).
+Expected<RemoteListing> ssh_list(const std::string& host, const std::string& path);
 
 // Copies a remote file or folder into the Downloads folder under a free
-// name; answers the local path.
-Reply ssh_download(const std::string& host, const std::string& path);
+// name; answers the local path (as text).
+Expected<std::string> ssh_download(const std::string& host, const std::string& path);
 
 // Opens the remote folder in a terminal ("terminal") or the editor
-// ("vscode"); null, or why not.
-Reply ssh_open(const std::string& target, const std::string& host, const std::string& path);
+// ("vscode"), or says why not.
+Expected<Done> ssh_open(const std::string& target, const std::string& host, const std::string& path);
 
 // `text` in single quotes for a POSIX shell, each ' inside written '\''.
 std::string shell_quote(std::string_view text);
@@ -36,11 +42,6 @@ std::string shell_quote(std::string_view text);
 // is not UTF-8.
 std::vector<std::string> config_hosts(std::string_view content);
 
-struct RemoteListing {
-  std::string cwd;
-  std::vector<fs::Entry> entries;
-};
-
 // The remote command that lists `path`: the change of folder, then the
 // listing script.
 std::string listing_command(const std::string& path);
@@ -48,7 +49,7 @@ std::string listing_command(const std::string& path);
 // What the listing script printed, as a listing.
 RemoteListing parse_listing(std::string_view output);
 
-// {"cwd": ..., "entries": [...]}
-std::string listing_json(const RemoteListing& listing);
+// {"cwd", "entries": [Entry...]}
+void write_json(text::JsonWriter& out, const RemoteListing& listing);
 
 }  // namespace quarn::ssh

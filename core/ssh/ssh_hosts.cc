@@ -1,11 +1,10 @@
 // ssh_hosts: the aliases on the Host lines of the user's SSH client
 // configuration. Nothing else in the file is interpreted; the ssh program
 // reads it again itself when it connects.
-#include <cstdlib>
 #include <fstream>
 
 #include "core/platform/dir.h"
-#include "core/platform/profile.h"
+#include "core/platform/user_folders.h"
 #include "core/ssh/ssh.h"
 #include "core/text/text.h"
 #include "core/text/trim.h"
@@ -13,20 +12,13 @@
 namespace quarn::ssh {
 namespace {
 
-size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  return 2;
-}
-
 // The words of valid UTF-8 text split at runs of Unicode white space. A
 // character is white space when trimming takes all of it away.
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
   size_t begin = std::string_view::npos;
   for (size_t i = 0; i < text.size();) {
-    size_t length = sequence_length(static_cast<unsigned char>(text[i]));
+    size_t length = text::sequence_at(text, i).length;
     bool space = text::trim(text.substr(i, length)).empty();
     if (space && begin != std::string_view::npos) {
       out.push_back(text.substr(begin, i - begin));
@@ -81,21 +73,13 @@ std::vector<std::string> config_hosts(std::string_view content) {
   return hosts;
 }
 
-Reply ssh_hosts() {
-  std::vector<std::string> hosts;
-  // An empty or undecodable profile folder names no folder.
-  const char* home = std::getenv(platform::kProfileVariable);
-  if (home && *home && text::is_utf8(home)) {
-    auto content = read_all(platform::join(platform::join(home, ".ssh"), "config"));
-    if (content) hosts = config_hosts(*content);
-  }
-  std::string out = "[";
-  for (const std::string& host : hosts) {
-    if (out.size() > 1) out.push_back(',');
-    out += json_quote(host);
-  }
-  out.push_back(']');
-  return Reply::value(std::move(out));
+std::vector<std::string> ssh_hosts() {
+  // Without a profile folder there is no configuration to read.
+  auto home = platform::profile_folder();
+  if (!home) return {};
+  auto content = read_all(platform::join(platform::join(*home, ".ssh"), "config"));
+  if (!content) return {};
+  return config_hosts(*content);
 }
 
 }  // namespace quarn::ssh

@@ -22,19 +22,19 @@ std::string exit_status_text(int code) {
 
 }  // namespace
 
-Reply ssh_list(const std::string& host, const std::string& path) {
+Expected<RemoteListing> ssh_list(const std::string& host, const std::string& path) {
   platform::RunRequest request{"ssh",
                                {"-o", "BatchMode=yes", "-o", "ConnectTimeout=8", "-o",
                                 "StrictHostKeyChecking=accept-new", "--", host, listing_command(path)},
                                true};
   auto run = platform::run_program(request);
-  if (!run) return Reply::error("Couldn't run ssh: " + run.error().message());
+  if (!run) return Error{"Couldn't run ssh: " + run.error().message()};
   if (run->exit_code != 0) {
     std::string message(text::trim(text::lossy_utf8(run->err)));
     if (message.empty()) message = "ssh exited with " + exit_status_text(run->exit_code);
-    return Reply::error(std::move(message));
+    return Error{std::move(message)};
   }
-  return Reply::value(listing_json(parse_listing(run->out)));
+  return parse_listing(run->out);
 }
 
 }  // namespace quarn::ssh

@@ -7,7 +7,7 @@
 
 namespace quarn::ssh {
 
-Reply ssh_open(const std::string& target, const std::string& host, const std::string& path) {
+Expected<Done> ssh_open(const std::string& target, const std::string& host, const std::string& path) {
   platform::LaunchFailure failure;
   if (target == "terminal") {
     // The remote shell enters the folder and becomes the user's login shell.
@@ -17,10 +17,10 @@ Reply ssh_open(const std::string& target, const std::string& host, const std::st
     // Host and path go into the address as they are; it is one argument.
     failure = platform::run_launcher("code", {"--folder-uri", "vscode-remote://ssh-remote+" + host + path});
   } else {
-    return Reply::error(target + " can't open remote folders yet");
+    return Error{target + " can't open remote folders yet"};
   }
-  if (failure) return Reply::error(std::move(*failure));
-  return Reply::value("null");
+  if (failure) return Error{std::move(*failure)};
+  return Done{};
 }
 
 }  // namespace quarn::ssh

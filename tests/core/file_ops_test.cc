@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/reply.h"
 #include "core/commands/table.h"
 #include "core/fs/file_ops.h"
 #include "core/fs/free_name.h"
@@ -58,7 +59,7 @@ constexpr const char* kTrashPathsVariable = "QUARN_TEST_TRASH_PATHS";
     paths.push_back(rest.substr(0, end));
     rest = end == std::string::npos ? "" : rest.substr(end + 1);
   }
-  Reply reply = trash_paths(paths);
+  Reply reply = to_reply(trash_paths(paths));
   std::string out = (reply.ok ? "ok:" : "err:") + reply.text;
   if (write(1, out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(2);
   _exit(0);
@@ -150,8 +151,12 @@ void give_to_nobody(const std::string& path) {
   }
 }
 
-Reply copy(const std::vector<std::string>& paths, const std::string& dest) { return transfer(paths, dest, false); }
-Reply move(const std::vector<std::string>& paths, const std::string& dest) { return transfer(paths, dest, true); }
+Reply copy(const std::vector<std::string>& paths, const std::string& dest) {
+  return to_reply(transfer(paths, dest, false));
+}
+Reply move(const std::vector<std::string>& paths, const std::string& dest) {
+  return to_reply(transfer(paths, dest, true));
+}
 
 // A reply as one comparable text: "ok 1" or "err Bad path".
 std::string said(const Reply& reply) { return (reply.ok ? "ok " : "err ") + reply.text; }
@@ -350,7 +355,7 @@ TEST_P(IntoItself, IsRefusedAndNothingChanges) {
   make_symlink(tmp / "w/proj", tmp / "w/proj-link");
   make_dirs(tmp / "elsewhere");
   make_symlink(tmp / "w/proj/src", tmp / "elsewhere/deep-link");
-  EXPECT_EQ(said(transfer({tmp / "w/proj"}, tmp / c.dest, c.mv)), "err Can't put proj inside itself");
+  EXPECT_EQ(said(to_reply(transfer({tmp / "w/proj"}, tmp / c.dest, c.mv))), "err Can't put proj inside itself");
   EXPECT_THAT(names_in(tmp / "w"), UnorderedElementsAre("proj", "proj-link"));
   EXPECT_THAT(names_in(tmp / "w/proj"), ElementsAre("src"));
   EXPECT_THAT(names_in(tmp / "w/proj/src"), ElementsAre("main.cc"));
@@ -380,7 +385,7 @@ class Sources : public ::testing::TestWithParam<RefusedSourceCase> {};
 TEST_P(Sources, AnswerBeforeAnythingIsCopied) {
   TempDir tmp;
   make_dirs(tmp / "dest");
-  EXPECT_EQ(said(transfer(GetParam().paths, tmp / "dest", GetParam().mv)), GetParam().reply);
+  EXPECT_EQ(said(to_reply(transfer(GetParam().paths, tmp / "dest", GetParam().mv))), GetParam().reply);
   EXPECT_THAT(names_in(tmp / "dest"), ::testing::IsEmpty());
 }
 
@@ -708,9 +713,9 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"MoveIntoReadOnlyFolder", [](const std::string& m) { chmod_or_fail(m + "/dest", 0555); },
                        [](const std::string& m) { return move({m + "/src/folder"}, m + "/dest"); }},
         PermissionCase{"RenameInReadOnlyFolder", [](const std::string& m) { chmod_or_fail(m + "/src", 0555); },
-                       [](const std::string& m) { return rename_path(m + "/src/a.txt", "b.txt"); }},
+                       [](const std::string& m) { return to_reply(rename_path(m + "/src/a.txt", "b.txt")); }},
         PermissionCase{"NewFolderInReadOnlyFolder", [](const std::string& m) { chmod_or_fail(m + "/dest", 0555); },
-                       [](const std::string& m) { return make_dir(m + "/dest", "new"); }}),
+                       [](const std::string& m) { return to_reply(make_dir(m + "/dest", "new")); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- rename_path ---------------------------------------------------------------
@@ -721,7 +726,7 @@ TEST_P(RefusedNames, AreRefusedAndNothingChanges) {
   TempDir tmp;
   write_file(tmp / "a.txt", "a");
   make_dirs(tmp / "b");
-  EXPECT_EQ(said(rename_path(tmp / "a.txt", GetParam())), "err A name can't contain \\ / : * ? \" < > |");
+  EXPECT_EQ(said(to_reply(rename_path(tmp / "a.txt", GetParam()))), "err A name can't contain \\ / : * ? \" < > |");
   EXPECT_THAT(names_in(tmp.path()), UnorderedElementsAre("a.txt", "b"));
   EXPECT_THAT(names_in(tmp / "b"), ::testing::IsEmpty());
 }
@@ -733,7 +738,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
 TEST(RenamePath, AnswersTheNewPathAndRenames) {
   TempDir tmp;
   write_file(tmp / "a.txt", "a");
-  EXPECT_EQ(said(rename_path(tmp / "a.txt", "é b.txt")), "ok \"" + tmp / "é b.txt" + "\"");
+  EXPECT_EQ(said(to_reply(rename_path(tmp / "a.txt", "é b.txt"))), "ok \"" + tmp / "é b.txt" + "\"");
   EXPECT_THAT(names_in(tmp.path()), ElementsAre("é b.txt"));
   EXPECT_EQ(read_file(tmp / "é b.txt"), "a");
 }
@@ -742,7 +747,7 @@ TEST(RenamePath, ALinkIsRenamedItselfEvenWithATrailingSlash) {
   TempDir tmp;
   make_dirs(tmp / "real");
   make_symlink("real", tmp / "link");
-  EXPECT_EQ(said(rename_path(tmp / "link/", "renamed")), "ok \"" + tmp / "renamed" + "\"");
+  EXPECT_EQ(said(to_reply(rename_path(tmp / "link/", "renamed"))), "ok \"" + tmp / "renamed" + "\"");
   EXPECT_EQ(link_text(tmp / "renamed"), "real");
   EXPECT_THAT(names_in(tmp.path()), UnorderedElementsAre("real", "renamed"));
 }
@@ -759,7 +764,7 @@ TEST_P(TakenNames, AreNeverRenamedOnto) {
   write_file(tmp / "a", "a");
   GetParam().take_b(tmp);
   std::vector<std::string> before = tree_of(tmp.path());
-  EXPECT_EQ(said(rename_path(tmp / "a", "b")), "err b already exists");
+  EXPECT_EQ(said(to_reply(rename_path(tmp / "a", "b"))), "err b already exists");
   EXPECT_THAT(tree_of(tmp.path()), UnorderedElementsAreArray(before));
   EXPECT_EQ(read_file(tmp / "a"), "a");
 }
@@ -785,10 +790,10 @@ TEST(RenamePath, TheRenameItselfRefusesANameThatAppearedAfterTheLook) {
 }
 
 TEST(RenamePath, WithoutAParentFolderOrSourceItAnswersPlainly) {
-  EXPECT_EQ(said(rename_path("/", "x")), "err No parent folder");
-  EXPECT_EQ(said(rename_path("", "x")), "err No parent folder");
+  EXPECT_EQ(said(to_reply(rename_path("/", "x"))), "err No parent folder");
+  EXPECT_EQ(said(to_reply(rename_path("", "x"))), "err No parent folder");
   TempDir tmp;
-  EXPECT_EQ(said(rename_path(tmp / "missing", "x")), "err No such file or directory (os error 2)");
+  EXPECT_EQ(said(to_reply(rename_path(tmp / "missing", "x"))), "err No such file or directory (os error 2)");
 }
 
 // --- make_dir ------------------------------------------------------------------
@@ -806,7 +811,7 @@ TEST_P(MakeDir, AsksTheSystemAndAnswers) {
   const MakeDirCase& c = GetParam();
   TempDir tmp;
   if (c.before) c.before(tmp);
-  Reply reply = make_dir(tmp.path(), c.folder_name);
+  Reply reply = to_reply(make_dir(tmp.path(), c.folder_name));
   if (std::string(c.reply) == "ok") {
     EXPECT_EQ(said(reply), "ok \"" + tmp / c.folder_name + "\"");
     auto made = lstat_of(tmp / c.folder_name);
@@ -834,9 +839,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MakeDirPaths, AFullPathAsNameReplacesTheParent) {
   TempDir tmp;
-  EXPECT_EQ(said(make_dir("/nonexistent-quarn", tmp / "new")), "ok \"" + tmp / "new" + "\"");
+  EXPECT_EQ(said(to_reply(make_dir("/nonexistent-quarn", tmp / "new"))), "ok \"" + tmp / "new" + "\"");
   EXPECT_TRUE(exists(tmp / "new"));
-  EXPECT_EQ(said(make_dir("", "relative")), "err No such file or directory (os error 2)");
+  EXPECT_EQ(said(to_reply(make_dir("", "relative"))), "err No such file or directory (os error 2)");
 }
 
 // --- trash_paths -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/reply.h"
 #include "core/fs/folder_size.h"
 #include "tests/support/fixtures.h"
 
@@ -21,7 +22,7 @@ using quarn::testing::TempDir;
 using quarn::testing::write_file;
 
 std::string measure(const std::string& path) {
-  Reply reply = fs::folder_size(path);
+  Reply reply = to_reply(fs::folder_size(path));
   EXPECT_TRUE(reply.ok) << reply.text;  // folder_size has no failure of its own
   return reply.text;
 }
@@ -128,7 +129,7 @@ TEST(FolderSize, SkipsFoldersItCannotReadAndCountsTheRest) {
   ASSERT_EQ(chmod((tmp / "t/listonly").c_str(), 0444), 0);
 
   std::string path = tmp / "t";
-  EXPECT_EQ(quarn::testing::run_unprivileged([&] { return fs::folder_size(path).text; }), "7");
+  EXPECT_EQ(quarn::testing::run_unprivileged([&] { return to_reply(fs::folder_size(path)).text; }), "7");
   // The skipped content is really there: whoever may read it counts it.
   if (quarn::testing::running_as_root()) {
     EXPECT_EQ(measure(path), "207");

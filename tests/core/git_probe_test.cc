@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/commands/reply.h"
 #include "core/commands/table.h"
 #include "core/platform/process.h"
 #include "core/projects/git_probe.h"
@@ -93,7 +94,7 @@ std::string bare(const std::string& dir) {
 }
 
 json probe(const std::vector<std::string>& paths) {
-  Reply reply = projects::project_info(paths);
+  Reply reply = to_reply(projects::project_info(paths));
   EXPECT_TRUE(reply.ok) << reply.text;
   return json::parse(reply.text);
 }
@@ -119,7 +120,7 @@ TEST_F(GitProbe, WritesTheRecordWithItsKeysInOrder) {
   std::string origin = bare(tmp_ / "origin.git");
   git(dir, {"remote", "add", "origin", origin});
   git(dir, {"push", "-q", "-u", "origin", "trunk"});
-  Reply reply = projects::project_info({dir});
+  Reply reply = to_reply(projects::project_info({dir}));
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, "[{\"path\":\"" + dir + "\",\"kind\":\"Rust\",\"git\":true,\"branch\":\"trunk\",\"dirty\":0," +
                             "\"last_commit\":1700000000.0,\"remote\":\"" + origin + "\",\"ahead\":0}]");
@@ -279,7 +280,7 @@ TEST_F(GitProbe, RunsGitForSeveralFoldersAtOnceButNoMoreThanTheCores) {
 }
 
 TEST_F(GitProbe, AnEmptyRequestGivesAnEmptyArray) {
-  Reply reply = projects::project_info({});
+  Reply reply = to_reply(projects::project_info({}));
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, "[]");
 }

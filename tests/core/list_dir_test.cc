@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "core/commands/reply.h"
 #include "core/fs/list_dir.h"
 #include "tests/support/fixtures.h"
 
@@ -23,7 +24,7 @@ using quarn::testing::TempDir;
 using quarn::testing::write_file;
 
 json list(const std::string& path, bool detect) {
-  Reply reply = fs::list_dir(path, detect);
+  Reply reply = to_reply(fs::list_dir(path, detect));
   EXPECT_TRUE(reply.ok) << reply.text;
   return reply.ok ? json::parse(reply.text) : json::array();
 }
@@ -66,7 +67,7 @@ TEST(ListDir, GivesOneRecordPerEntryWithTheKeysInOrder) {
     EXPECT_TRUE(e["project"].is_null());
   }
 
-  Reply raw = fs::list_dir(tmp.path(), false);
+  Reply raw = to_reply(fs::list_dir(tmp.path(), false));
   auto ordered = nlohmann::ordered_json::parse(raw.text);
   std::vector<std::string> keys;
   for (auto& [key, value] : ordered[0].items()) keys.push_back(key);
@@ -82,7 +83,7 @@ TEST(ListDir, TimesAreFloatsWithTheFractionKeptAndZeroBefore1970) {
   set_mtime(tmp / "whole", 1500000000, 0);
   set_mtime(tmp / "half", 1500000000, 250000000);
   set_mtime(tmp / "old", -86400 * 365 * 10, 0);
-  Reply raw = fs::list_dir(tmp.path(), false);
+  Reply raw = to_reply(fs::list_dir(tmp.path(), false));
   ASSERT_TRUE(raw.ok);
   EXPECT_THAT(raw.text, ::testing::HasSubstr("\"modified\":1500000000.0,"));
   EXPECT_THAT(raw.text, ::testing::HasSubstr("\"modified\":1500000000.25,"));
@@ -171,7 +172,7 @@ TEST(ListDir, ABigFolderKeepsItsOrderAndEveryEntry) {
 
 TEST(ListDir, AnEmptyFolderIsAnEmptyArray) {
   TempDir tmp;
-  Reply reply = fs::list_dir(tmp.path(), true);
+  Reply reply = to_reply(fs::list_dir(tmp.path(), true));
   EXPECT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, "[]");
 }
@@ -184,7 +185,7 @@ TEST(ListDir, FailuresNameThePathAsSent) {
   };
   for (const Case& c : {Case{tmp / "missing", "No such file or directory (os error 2)"},
                         Case{tmp / "file.txt", "Not a directory (os error 20)"}}) {
-    Reply reply = fs::list_dir(c.path, true);
+    Reply reply = to_reply(fs::list_dir(c.path, true));
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, "Can't open " + c.path + ": " + c.error);
   }
@@ -196,7 +197,7 @@ TEST(ListDir, AnUnreadableFolderFailsWithTheSystemsText) {
   write_file(tmp / "locked/secret", "");
   chmod((tmp / "locked").c_str(), 0);
   std::string path = tmp / "locked";
-  std::string text = quarn::testing::run_unprivileged([&] { return fs::list_dir(path, true).text; });
+  std::string text = quarn::testing::run_unprivileged([&] { return to_reply(fs::list_dir(path, true)).text; });
   EXPECT_EQ(text, "Can't open " + path + ": Permission denied (os error 13)");
 }
 

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/commands/reply.h"
 #include "core/commands/table.h"
 #include "core/openers/openers.h"
 #include "core/platform/dir.h"
@@ -97,7 +98,7 @@ TEST_P(OpenersList, OffersTheEditorsFoundOnPath) {
   FakePrograms fakes(tmp);
   for (const std::string& program : GetParam().programs) fakes.add(program);
   OnlyFakes env(fakes);
-  Reply reply = openers::openers();
+  Reply reply = to_reply(openers::openers());
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, GetParam().reply);
 }
@@ -124,7 +125,7 @@ TEST(Openers, AFileThatIsNotExecutableIsNoProgram) {
   FakePrograms fakes(tmp);
   fakes.add_file("t3code", "#!/bin/sh\n", 0644);
   OnlyFakes env(fakes);
-  EXPECT_EQ(openers::openers().text, "[" + kVscode + "," + kAlways + "]");
+  EXPECT_EQ(to_reply(openers::openers()).text, "[" + kVscode + "," + kAlways + "]");
 }
 
 // ---------------------------------------------------------------- folder of a path
@@ -163,7 +164,7 @@ TEST_P(OpenInLaunch, StartsTheProgramWithItsArguments) {
   OnlyFakes env(fakes);
   auto resolve = [&](const std::string& arg) { return arg.rfind("@", 0) == 0 ? tmp / arg.substr(1) : arg; };
 
-  Reply reply = openers::open_in(GetParam().target, tmp / GetParam().path);
+  Reply reply = to_reply(openers::open_in(GetParam().target, tmp / GetParam().path));
   ASSERT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, "null");
   Record record = fakes.wait_for(GetParam().program);
@@ -213,7 +214,7 @@ TEST_P(Terminal, TriesEachInTurnAndStartsItInTheFolder) {
   if (GetParam().terminal) terminal = fakes.bin() + "/" + *GetParam().terminal;
   ScopedEnv chosen("TERMINAL", terminal);
 
-  Reply reply = openers::open_in("terminal", folder);
+  Reply reply = to_reply(openers::open_in("terminal", folder));
   ASSERT_TRUE(reply.ok) << reply.text;
   Record record = fakes.wait_for(GetParam().runs);
   std::vector<std::string> expected;
@@ -256,7 +257,7 @@ TEST_P(OpenInFailure, AnswersTheText) {
   FakePrograms fakes(tmp);
   std::string path = GetParam().make(tmp);
   OnlyFakes env(fakes);
-  Reply reply = openers::open_in(GetParam().target, path);
+  Reply reply = to_reply(openers::open_in(GetParam().target, path));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, GetParam().error);
 }

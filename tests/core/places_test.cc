@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/reply.h"
 #include "core/fs/places.h"
 #include "tests/support/fixtures.h"
 
@@ -35,7 +36,7 @@ constexpr const char* kHelperVariable = "QUARN_PLACES_HELPER";
 // In the helper, answer and leave before the test runner starts.
 const bool kIsHelper = [] {
   if (!std::getenv(kHelperVariable)) return false;
-  Reply reply = fs::places();
+  Reply reply = to_reply(fs::places());
   std::fwrite(reply.text.data(), 1, reply.text.size(), stdout);
   std::fflush(stdout);
   std::_Exit(reply.ok ? 0 : 1);

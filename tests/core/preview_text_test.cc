@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/reply.h"
 #include "core/fs/preview_text.h"
 #include "core/platform/read_once.h"
 #include "tests/support/fixtures.h"
@@ -43,7 +44,7 @@ class PreviewContent : public ::testing::TestWithParam<ContentCase> {};
 TEST_P(PreviewContent, AnswersTheExactReply) {
   TempDir tmp;
   write_file(tmp / "file", GetParam().content);
-  Reply reply = fs::preview_text(tmp / "file");
+  Reply reply = to_reply(fs::preview_text(tmp / "file"));
   ASSERT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, GetParam().reply);
 }
@@ -75,7 +76,7 @@ TEST(PreviewText, FollowsALinkToItsFile) {
   TempDir tmp;
   write_file(tmp / "real.txt", "hello");
   make_symlink("real.txt", tmp / "link.txt");
-  Reply reply = fs::preview_text(tmp / "link.txt");
+  Reply reply = to_reply(fs::preview_text(tmp / "link.txt"));
   ASSERT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, text_reply("hello", 5));
 }
@@ -91,7 +92,7 @@ class PreviewFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(PreviewFailure, AnswersTheErrorText) {
   TempDir tmp;
   std::string path = GetParam().make(tmp);
-  Reply reply = fs::preview_text(path);
+  Reply reply = to_reply(fs::preview_text(path));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, GetParam().error(path));
 }
@@ -154,7 +155,7 @@ TEST(PreviewText, AFifoNamedLikeAReadmeAnswersAtOnce) {
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
   std::string answer = in_child_with_deadline(
       [&] {
-        Reply reply = fs::preview_text(path);
+        Reply reply = to_reply(fs::preview_text(path));
         return (reply.ok ? "ok:" : "err:") + reply.text;
       },
       20);
@@ -183,7 +184,7 @@ TEST(PreviewText, AnUnreadableFileAnswersPermissionDenied) {
   write_file(path, "top secret");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   std::string text = quarn::testing::run_unprivileged([&] {
-    Reply reply = fs::preview_text(path);
+    Reply reply = to_reply(fs::preview_text(path));
     return (reply.ok ? "ok:" : "err:") + reply.text;
   });
   EXPECT_EQ(text, "err:Permission denied (os error 13)");

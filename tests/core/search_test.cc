@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/reply.h"
 #include "core/commands/table.h"
 #include "core/platform/dir.h"
 #include "core/search/query.h"
@@ -29,7 +30,7 @@ using quarn::testing::TempDir;
 using quarn::testing::write_file;
 
 json run(const std::string& root, const std::string& query, std::uint64_t limit) {
-  Reply reply = search::search(root, query, limit);
+  Reply reply = to_reply(search::search(root, query, limit));
   EXPECT_TRUE(reply.ok) << reply.text;
   return json::parse(reply.text);
 }
@@ -132,7 +133,7 @@ TEST(Search, GivesTheBestHitsAsEntryRecords) {
   write_file(tmp / "readme.d/Cargo.toml", "x");
   write_file(tmp / "unrelated.txt", "x");
 
-  Reply reply = search::search(tmp.path(), "readme", 60);
+  Reply reply = to_reply(search::search(tmp.path(), "readme", 60));
   ASSERT_TRUE(reply.ok);
   const std::string first = "{\"hits\":[{\"name\":\"readme\",\"path\":\"" + tmp.path() +
                             "/readme\",\"is_dir\":false,\"size\":5,\"modified\":1600000000.5,\"created\":0.0,"
@@ -300,7 +301,7 @@ TEST(Search, WhenTheBudgetRunsOutTheBestHitsSoFarComeBack) {
     return [&folders_read, allowed] { return folders_read++ >= allowed; };
   };
 
-  Reply one = search::search(tmp.path(), "match", 2, after(1));
+  Reply one = to_reply(search::search(tmp.path(), "match", 2, after(1)));
   ASSERT_TRUE(one.ok);
   json first = json::parse(one.text);
   EXPECT_EQ(first["truncated"], true);
@@ -308,7 +309,7 @@ TEST(Search, WhenTheBudgetRunsOutTheBestHitsSoFarComeBack) {
   EXPECT_EQ(names(first), (std::vector<std::string>{"match", "match.txt"}));
   EXPECT_EQ(first["hits"][0]["path"], tmp / "match");
 
-  json whole = json::parse(search::search(tmp.path(), "match", 2, after(3)).text);
+  json whole = json::parse(to_reply(search::search(tmp.path(), "match", 2, after(3))).text);
   EXPECT_EQ(whole["truncated"], false);
   EXPECT_EQ(whole["scanned"], 7);
   EXPECT_EQ(whole["hits"][0]["path"], tmp / "match");  // equal scores: the one found first

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/reply.h"
 #include "core/fs/entry.h"
 #include "core/platform/process.h"
 #include "core/ssh/ssh.h"
@@ -116,7 +117,7 @@ class SshHosts : public ::testing::TestWithParam<HostsFileCase> {};
 TEST_P(SshHosts, ReadsTheProfileFoldersConfig) {
   TempDir tmp;
   ScopedEnv home("HOME", GetParam().home(tmp));
-  Reply reply = ssh::ssh_hosts();
+  Reply reply = to_reply(ssh::ssh_hosts());
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, GetParam().reply);
 }
@@ -157,9 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::string entry_json(const std::string& name, const std::string& path, bool dir, std::uint64_t size, double modified,
                        const std::string& ext, bool hidden) {
   fs::Entry e{name, path, dir, size, modified, 0, ext, hidden, std::nullopt};
-  std::string out;
-  fs::append_json(out, e);
-  return out;
+  return to_reply(e).text;
 }
 
 struct ParseCase {
@@ -171,7 +170,7 @@ struct ParseCase {
 class ParseListing : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseListing, GivesTheExactListing) {
-  EXPECT_EQ(ssh::listing_json(ssh::parse_listing(GetParam().output)), GetParam().reply);
+  EXPECT_EQ(to_reply(ssh::parse_listing(GetParam().output)).text, GetParam().reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SshList, MissingClientIsReported) {
   TempDir tmp;
   ScopedEnv path("PATH", tmp.path());
-  Reply reply = ssh::ssh_list("web", "/");
+  Reply reply = to_reply(ssh::ssh_list("web", "/"));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "Couldn't run ssh: No such file or directory (os error 2)");
 }
@@ -222,11 +221,11 @@ TEST(SshDownload, NeedsTheProfileFolder) {
   ScopedEnv path("PATH", tmp.path());  // nothing may be started
   {
     ScopedEnv home("HOME", std::nullopt);
-    EXPECT_EQ(ssh::ssh_download("web", "/x").text, "environment variable not found");
+    EXPECT_EQ(to_reply(ssh::ssh_download("web", "/x")).text, "environment variable not found");
   }
   {
     ScopedEnv home("HOME", "/home/caf\xE9\t\"x\"");
-    EXPECT_EQ(ssh::ssh_download("web", "/x").text,
+    EXPECT_EQ(to_reply(ssh::ssh_download("web", "/x")).text,
               R"(environment variable was not valid unicode: "/home/caf\xE9\t\"x\"")");
   }
 }
@@ -235,7 +234,7 @@ TEST(SshDownload, MissingCopyProgramIsReportedAndLeavesNothing) {
   TempDir tmp;
   ScopedEnv path("PATH", tmp / "bin");
   ScopedEnv home("HOME", tmp.path());
-  Reply reply = ssh::ssh_download("web", "/srv/report.pdf");
+  Reply reply = to_reply(ssh::ssh_download("web", "/srv/report.pdf"));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "No such file or directory (os error 2)");
   EXPECT_TRUE(std::filesystem::is_empty(tmp / "Downloads"));
@@ -248,7 +247,7 @@ TEST(SshList, PassesTheHostAfterTheEndOfOptions) {
   FakePrograms fakes(tmp);
   fakes.add("ssh");
   ScopedEnv path("PATH", fakes.bin());
-  Reply reply = ssh::ssh_list("-oProxyCommand=touch x", "/srv/it's");
+  Reply reply = to_reply(ssh::ssh_list("-oProxyCommand=touch x", "/srv/it's"));
   EXPECT_EQ(reply.text, R"({"cwd":"/","entries":[]})");  // the stand-in prints nothing
   EXPECT_THAT(fakes.wait_for("ssh").args,
               ElementsAre("-o", "BatchMode=yes", "-o", "ConnectTimeout=8", "-o", "StrictHostKeyChecking=accept-new",
@@ -282,7 +281,7 @@ TEST_P(SshOpenFailure, AnswersTheText) {
   TempDir tmp;
   ScopedEnv path("PATH", tmp.path());
   ScopedEnv terminal("TERMINAL", std::nullopt);
-  Reply reply = ssh::ssh_open(GetParam().target, "web", "/srv");
+  Reply reply = to_reply(ssh::ssh_open(GetParam().target, "web", "/srv"));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, GetParam().error);
 }
@@ -310,7 +309,7 @@ TEST_P(SshOpenLaunch, StartsTheProgramWithTheRemoteFolder) {
   fakes.add(GetParam().program);
   ScopedEnv path("PATH", fakes.bin());
   ScopedEnv terminal("TERMINAL", std::nullopt);
-  Reply reply = ssh::ssh_open(GetParam().target, "me@web", "/srv/it's my dir");
+  Reply reply = to_reply(ssh::ssh_open(GetParam().target, "me@web", "/srv/it's my dir"));
   ASSERT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, "null");
   EXPECT_EQ(fakes.wait_for(GetParam().program).args, GetParam().args);
@@ -380,10 +379,10 @@ class SshRemote : public ::testing::Test {
   static std::string home() { return server_->home(); }
 
   static Reply list(const std::string& host, const std::string& path) {
-    return server().as_user([&] { return ssh::ssh_list(host, path); });
+    return server().as_user([&] { return to_reply(ssh::ssh_list(host, path)); });
   }
   static Reply download(const std::string& host, const std::string& path) {
-    return server().as_user([&] { return ssh::ssh_download(host, path); });
+    return server().as_user([&] { return to_reply(ssh::ssh_download(host, path)); });
   }
   static std::vector<std::string> downloads() {
     std::vector<std::string> names;
@@ -585,7 +584,7 @@ TEST_F(SshRemote, TheTerminalCommandOpensTheShellInTheFolder) {
   {
     ScopedEnv path("PATH", fakes.bin() + ":/usr/bin:/bin");
     ScopedEnv terminal("TERMINAL", std::nullopt);
-    Reply reply = ssh::ssh_open("terminal", kHost, folder);
+    Reply reply = to_reply(ssh::ssh_open("terminal", kHost, folder));
     ASSERT_TRUE(reply.ok) << reply.text;
   }
   std::vector<std::string> args = fakes.wait_for("xterm").args;

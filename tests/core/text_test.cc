@@ -1,7 +1,12 @@
-// Text helpers: lossy UTF-8, full lower-casing, extensions, record times.
+// Text helpers: lossy UTF-8, full lower-casing, extensions, record times,
+// and the numbers outside programs print.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "core/fs/entry.h"
+#include "core/text/number.h"
 #include "core/text/text.h"
 
 namespace quarn {
@@ -69,15 +74,47 @@ TEST(RecordTime, KeepsTheFractionToTenthsOfAMicrosecondAndZeroesTimesBefore1970)
   EXPECT_DOUBLE_EQ(fs::record_time({1500000000, 500000000}), 1500000000.5);
 }
 
-TEST(JsonFloat, AlwaysReadsBackAsAFloat) {
-  std::string out;
-  fs::append_json_float(out, 3);
-  out += ' ';
-  fs::append_json_float(out, 1.25);
-  out += ' ';
-  fs::append_json_float(out, 0);
-  EXPECT_EQ(out, "3.0 1.25 0.0");
+struct UnsignedCase {
+  const char* text;
+  std::optional<std::uint32_t> value;
+};
+
+class ParseUnsigned : public ::testing::TestWithParam<UnsignedCase> {};
+
+TEST_P(ParseUnsigned, TakesTheWholeTextWithOneLeadingPlus) {
+  EXPECT_EQ(text::parse_unsigned<std::uint32_t>(GetParam().text), GetParam().value);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseUnsigned,
+                         ::testing::Values(UnsignedCase{"42", 42}, UnsignedCase{"+7", 7},
+                                           UnsignedCase{"4294967295", 4294967295u},
+                                           UnsignedCase{"4294967296", std::nullopt}, UnsignedCase{"", std::nullopt},
+                                           UnsignedCase{"+", std::nullopt}, UnsignedCase{"++1", std::nullopt},
+                                           UnsignedCase{"-1", std::nullopt}, UnsignedCase{" 1", std::nullopt},
+                                           UnsignedCase{"1\n", std::nullopt}, UnsignedCase{"12a", std::nullopt}));
+
+TEST(ParseUnsigned, FitsTheWidthAsked) {
+  EXPECT_EQ(text::parse_unsigned<std::uint64_t>("18446744073709551615"), 18446744073709551615u);
+  EXPECT_EQ(text::parse_unsigned<std::uint64_t>("18446744073709551616"), std::nullopt);
+}
+
+struct FloatCase {
+  const char* text;
+  std::optional<double> value;
+};
+
+class ParseFloat : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(ParseFloat, TakesOneFiniteDecimalNumber) { EXPECT_EQ(text::parse_float(GetParam().text), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseFloat,
+                         ::testing::Values(FloatCase{"1700000000", 1700000000.0}, FloatCase{"+1.5", 1.5},
+                                           FloatCase{"-2e3", -2000.0}, FloatCase{"0.25", 0.25},
+                                           FloatCase{"+-5", std::nullopt}, FloatCase{"++5", std::nullopt},
+                                           FloatCase{"+", std::nullopt}, FloatCase{"", std::nullopt},
+                                           FloatCase{"inf", std::nullopt}, FloatCase{"nan", std::nullopt},
+                                           FloatCase{"1e999", std::nullopt}, FloatCase{"0x10", std::nullopt},
+                                           FloatCase{"1.5 ", std::nullopt}));
 
 }  // namespace
 }  // namespace quarn

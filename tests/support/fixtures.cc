@@ -12,9 +12,36 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/platform/posix/unique_fd.h"
+
 namespace fs = std::filesystem;
 
 namespace quarn::testing {
+namespace {
+
+using platform::posix::UniqueFd;
+
+struct Pipe {
+  UniqueFd read, write;
+};
+
+// Close-on-exec both ways: a child gets the end it needs through dup2.
+Pipe make_pipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// Everything read from `fd` until every writer has closed it.
+std::string read_to_end(int fd) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace
 
 TempDir::TempDir() {
   std::string base = (fs::temp_directory_path() / "quarn-test-XXXXXX").string();
@@ -79,53 +106,44 @@ HelperRun run_self(const std::vector<std::string>& environment) {
   std::vector<char*> envp;
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  Pipe pipe = make_pipe();
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    dup2(fds[1], STDOUT_FILENO);
+    dup2(pipe.write.get(), STDOUT_FILENO);
     char name[] = "quarn_core_tests";
     char* argv[] = {name, nullptr};
     execve("/proc/self/exe", argv, envp.data());
     _exit(127);
   }
-  close(fds[1]);
+  pipe.write.reset();
   // The helper's own output ends with the helper; a program it started may
   // hold the pipe a moment longer.
   HelperRun run;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
+  run.out = read_to_end(pipe.read.get());
   waitpid(child, &run.status, 0);
   return run;
 }
 
 std::string run_in_child(const std::string& who, const std::function<bool()>& become,
                          const std::function<std::string()>& body) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  Pipe pipe = make_pipe();
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    close(pipe_fds[0]);
+    pipe.read.reset();
     if (!become()) _exit(3);
     std::string result = body();
     size_t done = 0;
     while (done < result.size()) {
-      ssize_t n = write(pipe_fds[1], result.data() + done, result.size() - done);
+      ssize_t n = write(pipe.write.get(), result.data() + done, result.size() - done);
       if (n <= 0) _exit(4);
       done += static_cast<size_t>(n);
     }
     _exit(0);
   }
-  close(pipe_fds[1]);
-  std::string result;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<size_t>(n));
-  close(pipe_fds[0]);
+  pipe.write.reset();
+  std::string result = read_to_end(pipe.read.get());
   int status = 0;
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/platform/posix/unique_fd.h"
 #include "core/platform/process.h"
 #include "tests/support/fixtures.h"
 
@@ -31,17 +32,15 @@ void run(const std::string& program, const std::vector<std::string>& args) {
 
 // A port on 127.0.0.1 that nothing listened on a moment ago.
 int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  platform::posix::UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(fd);
+  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("no free port");
   }
-  close(fd);
   return ntohs(address.sin_port);
 }
 

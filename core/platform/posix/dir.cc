@@ -9,6 +9,7 @@
 
 #include "core/platform/dir.h"
 #include "core/platform/posix/file_type.h"
+#include "core/platform/posix/unique_fd.h"
 
 namespace quarn::platform {
 
@@ -39,14 +40,11 @@ Result<Metadata> stat_at(int dirfd, const char* name, int flags) {
   return m;
 }
 
-Result<Dir::Impl*> open_stream(int fd) {
-  if (fd < 0) return last_error();
-  DIR* stream = fdopendir(fd);
-  if (!stream) {
-    OsError error = last_error();
-    close(fd);
-    return error;
-  }
+Result<Dir::Impl*> open_stream(posix::UniqueFd fd) {
+  if (!fd.ok()) return last_error();
+  DIR* stream = fdopendir(fd.get());
+  if (!stream) return last_error();
+  fd.release();  // the stream owns it now
   auto* impl = new Dir::Impl;
   impl->stream = stream;
   return impl;
@@ -59,15 +57,15 @@ Dir::Dir(Dir&&) noexcept = default;
 Dir::~Dir() = default;
 
 Result<Dir> Dir::open(const std::string& path) {
-  auto impl = open_stream(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto impl = open_stream(posix::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
   if (!impl) return impl.error();
   return Dir(std::unique_ptr<Impl>(*impl));
 }
 
 Result<Dir> Dir::open_child(std::string_view name) const {
   std::string child(name);
-  auto impl = open_stream(::openat(dirfd(impl_->stream), child.c_str(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  auto impl = open_stream(posix::UniqueFd(
+      ::openat(dirfd(impl_->stream), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
   if (!impl) return impl.error();
   return Dir(std::unique_ptr<Impl>(*impl));
 }

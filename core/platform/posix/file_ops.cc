@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/platform/file_ops.h"
+#include "core/platform/posix/unique_fd.h"
 
 namespace quarn::platform {
 
@@ -22,23 +23,11 @@ namespace {
 // and set-group bits would hand the copier's identity to the copy.
 constexpr mode_t kKeptModeBits = 01777;
 
-// Owns one descriptor; closing a read-only descriptor cannot lose data, so
-// its result is not needed. Written files close through `close_checked`.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int value) : fd(value) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  bool ok() const { return fd >= 0; }
-};
+using posix::UniqueFd;
 
-Status close_checked(Fd& file) {
-  int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) return last_error();
+// A written file's close: the last chance to hear that its data was lost.
+Status close_checked(UniqueFd& file) {
+  if (::close(file.release()) != 0 && errno != EINTR) return last_error();
   return success();
 }
 
@@ -59,14 +48,11 @@ Failure fail_creating() { return Failure{last_error(), true}; }
 // a folder that is only readable lacks). A failed read is an error, not a
 // short listing.
 Result<std::vector<std::string>> list_names(int dir_fd) {
-  int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return last_error();
-  DIR* stream = ::fdopendir(fd);
-  if (!stream) {
-    OsError error = last_error();
-    ::close(fd);
-    return error;
-  }
+  UniqueFd fd(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+  if (!fd.ok()) return last_error();
+  DIR* stream = ::fdopendir(fd.get());
+  if (!stream) return last_error();
+  fd.release();  // the stream owns it now
   ::rewinddir(stream);  // the duplicate shares the caller's position
   std::vector<std::string> names;
   for (;;) {
@@ -167,22 +153,20 @@ class Copier {
   Outcome copy_file(int src_dir, const char* src_name, int dst_dir, const char* dst_name) {
     // Not blocking: should a FIFO have taken the file's place since it was
     // listed, opening it must not wait for a writer.
-    Fd in(::openat(src_dir, src_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(::openat(src_dir, src_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok()) return fail_here();
     struct stat st;
-    if (::fstat(in.fd, &st) != 0) return fail_here();
+    if (::fstat(in.get(), &st) != 0) return fail_here();
     if (!S_ISREG(st.st_mode)) {
-      int changed_fd = in.fd;
-      in.fd = -1;
-      ::close(changed_fd);
+      in.reset();
       return copy(src_dir, src_name, st, dst_dir, dst_name);  // a folder or special file now
     }
-    int flags = ::fcntl(in.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_here();
+    int flags = ::fcntl(in.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_here();
 
-    Fd out(::openat(dst_dir, dst_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd out(::openat(dst_dir, dst_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.ok()) return fail_creating();
-    Status filled = fill_file(in.fd, out, st);
+    Status filled = fill_file(in.get(), out, st);
     if (!filled) {
       ::unlinkat(dst_dir, dst_name, 0);  // a short copy must not pass for the file
       return Failure{filled.error()};
@@ -190,14 +174,14 @@ class Copier {
     return std::nullopt;
   }
 
-  Status fill_file(int in, Fd& out, const struct stat& st) {
-    Status step = copy_contents(in, out.fd);
-    if (step) step = status_of(::fchmod(out.fd, st.st_mode & kKeptModeBits));
+  Status fill_file(int in, UniqueFd& out, const struct stat& st) {
+    Status step = copy_contents(in, out.get());
+    if (step) step = status_of(::fchmod(out.get(), st.st_mode & kKeptModeBits));
     if (step) {
       const struct timespec times[2] = {st.st_atim, st.st_mtim};
-      step = status_of(::futimens(out.fd, times));
+      step = status_of(::futimens(out.get(), times));
     }
-    if (step && options_.durable) step = status_of(::fsync(out.fd));
+    if (step && options_.durable) step = status_of(::fsync(out.get()));
     if (step) step = close_checked(out);
     return step;
   }
@@ -205,30 +189,30 @@ class Copier {
   Outcome copy_dir(int src_dir, const char* src_name, const struct stat& st, int dst_dir, const char* dst_name) {
     // The source is opened and read before the target exists, so a folder
     // that cannot be read leaves nothing behind.
-    Fd src(::openat(src_dir, src_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd src(::openat(src_dir, src_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!src.ok()) return fail_here();
-    Result<std::vector<std::string>> names = list_names(src.fd);
+    Result<std::vector<std::string>> names = list_names(src.get());
     if (!names) return Failure{names.error()};
 
     // Owner-writable while it is filled; the source's mode comes last.
     if (::mkdirat(dst_dir, dst_name, 0700) != 0) return fail_creating();
-    Fd dst(::openat(dst_dir, dst_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd dst(::openat(dst_dir, dst_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dst.ok()) return fail_here();
 
     for (const std::string& name : *names) {
       struct stat entry;
-      if (::fstatat(src.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (::fstatat(src.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         if (options_.skip_unreadable) continue;
         return fail_here();
       }
-      Outcome inner = copy(src.fd, name.c_str(), entry, dst.fd, name.c_str());
+      Outcome inner = copy(src.get(), name.c_str(), entry, dst.get(), name.c_str());
       if (inner) return Failure{inner->error};
     }
 
-    if (options_.durable && ::fsync(dst.fd) != 0) return fail_here();
-    if (::fchmod(dst.fd, st.st_mode & kKeptModeBits) != 0) return fail_here();
+    if (options_.durable && ::fsync(dst.get()) != 0) return fail_here();
+    if (::fchmod(dst.get(), st.st_mode & kKeptModeBits) != 0) return fail_here();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(dst.fd, times) != 0) return fail_here();
+    if (::futimens(dst.get(), times) != 0) return fail_here();
     return std::nullopt;
   }
 
@@ -264,9 +248,9 @@ Status empty_dir(int dir_fd) {
     struct stat st;
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
     if (S_ISDIR(st.st_mode)) {
-      Fd child(::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      UniqueFd child(::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!child.ok()) return last_error();
-      Status emptied = empty_dir(child.fd);
+      Status emptied = empty_dir(child.get());
       if (!emptied) return emptied;
       if (::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) return last_error();
     } else if (::unlinkat(dir_fd, name.c_str(), 0) != 0) {
@@ -323,9 +307,9 @@ Status remove_tree(const std::string& path) {
   struct stat st;
   if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
   if (!S_ISDIR(st.st_mode)) return status_of(::unlinkat(AT_FDCWD, path.c_str(), 0));
-  Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir.ok()) return last_error();
-  Status emptied = empty_dir(dir.fd);
+  Status emptied = empty_dir(dir.get());
   if (!emptied) return emptied;
   return status_of(::unlinkat(AT_FDCWD, path.c_str(), AT_REMOVEDIR));
 }
@@ -333,17 +317,17 @@ Status remove_tree(const std::string& path) {
 bool folder_within(const std::string& folder, std::uint64_t device, std::uint64_t inode) {
   // Climbs from the real folder through ".." to the root; each step is the
   // real parent, whatever links the spelled path went through.
-  Fd at(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd at(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!at.ok()) return false;
   struct stat st;
-  if (::fstat(at.fd, &st) != 0) return false;
+  if (::fstat(at.get(), &st) != 0) return false;
   for (;;) {
     if (device_of(st) == device && st.st_ino == inode) return true;
-    Fd up(::openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat up_st;
-    if (!up.ok() || ::fstat(up.fd, &up_st) != 0) return false;
+    if (!up.ok() || ::fstat(up.get(), &up_st) != 0) return false;
     if (up_st.st_dev == st.st_dev && up_st.st_ino == st.st_ino) return false;  // the root
-    std::swap(at.fd, up.fd);
+    at = std::move(up);
     st = up_st;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "core/platform/folder_scan.h"
 #include "core/platform/posix/file_type.h"
+#include "core/platform/posix/unique_fd.h"
 
 namespace quarn::platform {
 namespace {
@@ -22,12 +23,9 @@ FileType type_at(int folder, const char* name) {
 }  // namespace
 
 Status scan_folder(const std::string& path, const EntryVisitor& visit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return last_error();
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const posix::UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return last_error();
+  const int fd = folder.get();
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const ssize_t got = getdents64(fd, buffer, sizeof buffer);

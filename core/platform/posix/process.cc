@@ -15,30 +15,22 @@
 
 #include "core/platform/process.h"
 #include "core/platform/posix/spawn.h"
+#include "core/platform/posix/unique_fd.h"
 
 extern char** environ;
 
 namespace quarn::platform {
 namespace {
 
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  Fd(const Fd&) = delete;
-  ~Fd() { close(); }
-  void close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
+using posix::UniqueFd;
 
 // Close-on-exec, so a child that another thread starts at the same moment
 // never inherits our write end and holds the pipe open.
-Status make_pipe(Fd& read_end, Fd& write_end) {
+Status make_pipe(UniqueFd& read_end, UniqueFd& write_end) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return last_error();
-  read_end.fd = fds[0];
-  write_end.fd = fds[1];
+  read_end.reset(fds[0]);
+  write_end.reset(fds[1]);
   return success();
 }
 
@@ -57,37 +49,37 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& over
 
 // Appends one read's worth; false at the end of the stream or on an error,
 // after which the stream is closed (the child then sees a broken pipe).
-bool read_some(Fd& from, std::string& into) {
+bool read_some(UniqueFd& from, std::string& into) {
   char buf[65536];
   ssize_t n;
   do {
-    n = ::read(from.fd, buf, sizeof buf);
+    n = ::read(from.get(), buf, sizeof buf);
   } while (n < 0 && errno == EINTR);
   if (n > 0) {
     into.append(buf, static_cast<size_t>(n));
     return true;
   }
-  from.close();
+  from.reset();
   return false;
 }
 
 // Reads both streams as data arrives, so a child that fills one pipe while
 // we would be waiting on the other never stalls.
-void drain(Fd& out, std::string& out_text, Fd& err, std::string& err_text) {
-  while (out.fd >= 0 || err.fd >= 0) {
-    if (out.fd < 0) {
+void drain(UniqueFd& out, std::string& out_text, UniqueFd& err, std::string& err_text) {
+  while (out.ok() || err.ok()) {
+    if (!out.ok()) {
       read_some(err, err_text);
       continue;
     }
-    if (err.fd < 0) {
+    if (!err.ok()) {
       read_some(out, out_text);
       continue;
     }
-    pollfd fds[2] = {{out.fd, POLLIN, 0}, {err.fd, POLLIN, 0}};
+    pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      out.close();
-      err.close();
+      out.reset();
+      err.reset();
       return;
     }
     if (fds[0].revents) read_some(out, out_text);
@@ -106,7 +98,7 @@ Result<int> wait_for(pid_t pid) {
 }  // namespace
 
 Result<SpawnResult> run_program(const RunRequest& request) {
-  Fd out_read, out_write, err_read, err_write;
+  UniqueFd out_read, out_write, err_read, err_write;
   if (Status s = make_pipe(out_read, out_write); !s) return s.error();
   if (request.capture_stderr) {
     if (Status s = make_pipe(err_read, err_write); !s) return s.error();
@@ -114,9 +106,9 @@ Result<SpawnResult> run_program(const RunRequest& request) {
 
   posix::SpawnFileActions files;
   posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&files.actions, out_write.fd, 1);
+  posix_spawn_file_actions_adddup2(&files.actions, out_write.get(), 1);
   if (request.capture_stderr) {
-    posix_spawn_file_actions_adddup2(&files.actions, err_write.fd, 2);
+    posix_spawn_file_actions_adddup2(&files.actions, err_write.get(), 2);
   } else {
     posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
   }
@@ -140,8 +132,8 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   pid_t pid = 0;
   int failed = posix_spawnp(&pid, request.program.c_str(), &files.actions, &attributes.attr, argv.data(), envp);
   if (failed != 0) return OsError{failed};
-  out_write.close();
-  err_write.close();
+  out_write.reset();
+  err_write.reset();
 
   SpawnResult result;
   drain(out_read, result.out, err_read, result.err);

@@ -6,25 +6,17 @@
 
 #include <cerrno>
 
+#include "core/platform/posix/unique_fd.h"
 #include "core/platform/read_once.h"
 
 namespace quarn::platform {
-namespace {
-
-struct Closer {
-  int fd;
-  ~Closer() { close(fd); }
-};
-
-}  // namespace
 
 Result<FileStart> read_once(const std::string& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return last_error();
-  Closer closer{fd};
+  posix::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.ok()) return last_error();
 
   struct stat st;
-  if (fstat(fd, &st) != 0) return last_error();
+  if (fstat(file.get(), &st) != 0) return last_error();
   FileStart start;
   // A folder goes on to the read, which fails with the system's "Is a
   // directory"; everything else that is not a regular file stays unread.
@@ -36,7 +28,7 @@ Result<FileStart> read_once(const std::string& path, std::size_t limit) {
   start.bytes.assign(limit, '\0');
   ssize_t n;
   do {
-    n = ::read(fd, start.bytes.data(), limit);
+    n = ::read(file.get(), start.bytes.data(), limit);
   } while (n < 0 && errno == EINTR);  // interrupted before any byte: still the one request
   if (n < 0) return last_error();
   start.bytes.resize(static_cast<std::size_t>(n));

@@ -1,11 +1,64 @@
-// POSIX desktops: GLib reads the XDG user-dirs settings and the mount table
-// and knows which mounts a file manager would show.
+// POSIX desktops: the profile folder is $HOME; GLib reads the XDG user-dirs
+// settings and the mount table and knows which mounts a file manager would
+// show.
 #include <gio/gunixmounts.h>
 #include <glib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/platform/profile.h"
 #include "core/platform/user_folders.h"
+#include "core/text/text.h"
 
 namespace quarn::platform {
+namespace {
+
+// The bytes as a double-quoted literal: escapes for quotes, backslashes and
+// control characters, \xNN for each byte that is not UTF-8.
+std::string debug_quoted(std::string_view bytes) {
+  std::string out = "\"";
+  size_t i = 0;
+  while (i < bytes.size()) {
+    text::Sequence seq = text::sequence_at(bytes, i);
+    if (seq.valid && seq.length > 1) {
+      out.append(bytes.substr(i, seq.length));
+      i += seq.length;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    char buf[12];
+    if (c >= 0x80) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    } else if (c == '"' || c == '\\') {
+      std::snprintf(buf, sizeof buf, "\\%c", c);
+    } else if (c == '\n') {
+      std::snprintf(buf, sizeof buf, "\\n");
+    } else if (c == '\r') {
+      std::snprintf(buf, sizeof buf, "\\r");
+    } else if (c == '\t') {
+      std::snprintf(buf, sizeof buf, "\\t");
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+    } else {
+      std::snprintf(buf, sizeof buf, "%c", c);
+    }
+    out += buf;
+    ++i;
+  }
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+
+Expected<std::string> profile_folder() {
+  const char* value = std::getenv(kProfileVariable);
+  if (!value || !*value) return Error{"environment variable not found"};
+  if (!text::is_utf8(value)) return Error{"environment variable was not valid unicode: " + debug_quoted(value)};
+  return std::string(value);
+}
 
 std::optional<std::string> user_folder(UserFolder which) {
   GUserDirectory id = G_USER_DIRECTORY_DESKTOP;
