@@ -3,11 +3,24 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/text/text.h"
 
 namespace quarn::text {
 namespace {
+
+// True when none of the eight bytes at `p` is a control character, a
+// quote, a backslash or a byte of a multi-byte sequence.
+bool all_plain_ascii(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighs;
+  return !((w & kHighs) | below_space | has_zero_byte(w ^ (kOnes * '"')) | has_zero_byte(w ^ (kOnes * '\\')));
+}
 
 // Appends the body of a JSON string literal: quotes, backslashes and control
 // characters escaped, invalid UTF-8 replaced. Runs of bytes that need
@@ -22,6 +35,9 @@ void append_escaped(std::string& out, std::string_view s) {
   size_t run = 0;  // start of the pending span that needs no escaping
   size_t i = 0;
   while (i < s.size()) {
+    // Paths are long runs of plain ASCII: pass them eight bytes at a time.
+    while (i + 8 <= s.size() && all_plain_ascii(s.data() + i)) i += 8;
+    if (i == s.size()) break;
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (kPlain[c]) {
       ++i;
@@ -64,36 +80,6 @@ void append_integer(std::string& out, Integer value) {
 }
 
 }  // namespace
-
-JsonWriter& JsonWriter::open_object() {
-  separate();
-  out_.push_back('{');
-  return *this;
-}
-
-JsonWriter& JsonWriter::close_object() {
-  out_.push_back('}');
-  return *this;
-}
-
-JsonWriter& JsonWriter::open_array() {
-  separate();
-  out_.push_back('[');
-  return *this;
-}
-
-JsonWriter& JsonWriter::close_array() {
-  out_.push_back(']');
-  return *this;
-}
-
-JsonWriter& JsonWriter::key(std::string_view name) {
-  separate();
-  out_.push_back('"');
-  out_.append(name);
-  out_.append("\":");
-  return *this;
-}
 
 JsonWriter& JsonWriter::string(std::string_view utf8) {
   separate();

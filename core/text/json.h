@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,13 +34,28 @@ class JsonWriter {
   // Room for `more` bytes, when a large value's length is known beforehand.
   void reserve(std::size_t more) { out_.reserve(out_.size() + more); }
 
-  JsonWriter& open_object();
-  JsonWriter& close_object();
-  JsonWriter& open_array();
-  JsonWriter& close_array();
+  // The structure is written inline: a listing of 100000 entries writes
+  // over a million keys and brackets.
+  JsonWriter& open_object() { return opening('{'); }
+  JsonWriter& close_object() { return closing('}'); }
+  JsonWriter& open_array() { return opening('['); }
+  JsonWriter& close_array() { return closing(']'); }
 
-  // A record's key: a fixed ASCII name, written as it is.
-  JsonWriter& key(std::string_view name);
+  // A record's key: a string literal of plain ASCII, written as it is. The
+  // comma, the quoted name and the colon go in one append.
+  template <std::size_t N>
+  JsonWriter& key(const char (&name)[N]) {
+    char text[N + 3];
+    std::size_t n = 0;
+    if (needs_comma()) text[n++] = ',';
+    text[n++] = '"';
+    std::memcpy(text + n, name, N - 1);
+    n += N - 1;
+    text[n++] = '"';
+    text[n++] = ':';
+    out_.append(text, n);
+    return *this;
+  }
 
   // A string; each invalid UTF-8 sequence becomes U+FFFD, so no reply ever
   // carries bytes that are not text.
@@ -60,11 +76,23 @@ class JsonWriter {
 
  private:
   // A comma before a value or key, unless it opens its container or
-  // follows its key. Runs for every value of a 100000-entry listing.
-  void separate() {
-    if (out_.empty()) return;
+  // follows its key.
+  bool needs_comma() const {
+    if (out_.empty()) return false;
     char last = out_.back();
-    if (last != '[' && last != '{' && last != ':') out_.push_back(',');
+    return last != '[' && last != '{' && last != ':';
+  }
+  void separate() {
+    if (needs_comma()) out_.push_back(',');
+  }
+  JsonWriter& opening(char bracket) {
+    separate();
+    out_.push_back(bracket);
+    return *this;
+  }
+  JsonWriter& closing(char bracket) {
+    out_.push_back(bracket);
+    return *this;
   }
 
   std::string& out_;

@@ -96,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"TruncatedAtTheEnd", "end\xE2\x82", "\"end" FFFD "\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(JsonString, FindsWhatNeedsEscapingAnywhereInALongPlainRun) {
+  // Long runs are passed several bytes at a time; a byte that needs work
+  // must be found at every offset.
+  struct Special {
+    std::string bytes, json;
+  };
+  for (const Special& special : {Special{"\"", "\\\""}, Special{"\\", "\\\\"}, Special{"\x1f", "\\u001f"},
+                                 Special{"\xE9", FFFD}, Special{"\xC3\xA9", "\xC3\xA9"}, Special{"\x7f", "\x7f"}}) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string text = std::string(at, 'a') + special.bytes + std::string(19 - at, 'b');
+      std::string out;
+      JsonWriter(out).string(text);
+      EXPECT_EQ(out, "\"" + std::string(at, 'a') + special.json + std::string(19 - at, 'b') + "\"")
+          << "at " << at << ": " << special.json;
+    }
+  }
+}
+
 TEST(JsonWriter, PlacesCommasHoweverValuesNest) {
   std::string out;
   JsonWriter w(out);
