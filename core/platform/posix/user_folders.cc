@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/platform/profile.h"
 #include "core/platform/user_folders.h"
 #include "core/text/text.h"
 
@@ -54,7 +53,7 @@ std::string debug_quoted(std::string_view bytes) {
 }  // namespace
 
 Expected<std::string> profile_folder() {
-  const char* value = std::getenv(kProfileVariable);
+  const char* value = std::getenv("HOME");
   if (!value || !*value) return Error{"environment variable not found"};
   if (!text::is_utf8(value)) return Error{"environment variable was not valid unicode: " + debug_quoted(value)};
   return std::string(value);
