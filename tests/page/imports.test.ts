@@ -34,13 +34,13 @@ type Graph = Map<string, string[]>;
 /** The relative modules a source text imports or re-exports, type-only imports included. */
 function importsOf(source: string): string[] {
   const statement = /\b(?:import|export)\b(?:[^;'"]*?\bfrom\s*|\s*\(?\s*)["']([^"']+)["']/g;
-  return [...source.matchAll(statement)].map((m) => m[1]).filter((spec) => spec.startsWith("."));
+  return [...source.matchAll(statement)].map((m) => m[1]).filter((written) => written.startsWith("."));
 }
 
 /** "ui/keys.ts" importing "../state" means "state". */
-function resolve(from: string, spec: string): string {
+function resolve(from: string, written: string): string {
   const parts = from.split("/").slice(0, -1);
-  for (const piece of spec.split("/")) {
+  for (const piece of written.split("/")) {
     if (piece === "..") parts.pop();
     else if (piece !== ".") parts.push(piece);
   }
@@ -52,7 +52,7 @@ function pageGraph(): Graph {
   const graph: Graph = new Map();
   for (const name of names) {
     const targets = importsOf(SOURCES[name])
-      .map((spec) => resolve(name, spec))
+      .map((written) => resolve(name, written))
       .map((target) => (names.has(target + ".ts") ? target + ".ts" : target))
       .filter((target) => names.has(target));
     graph.set(name, [...new Set(targets)]);
