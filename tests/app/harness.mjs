@@ -356,7 +356,19 @@ export class Session {
 
 /** The id of the program's visible top-level window named `name`. */
 export async function findWindow(env, name = "Quarn") {
-  const found = await run("xdotool", ["search", "--sync", "--onlyvisible", "--name", `^${name}$`], env);
+  const search = () => run("xdotool", ["search", "--sync", "--onlyvisible", "--name", `^${name}$`], env);
+  // xdotool walks the window tree while the program is still making and
+  // dropping its helper windows; one of them can vanish mid-walk (BadWindow).
+  // That says nothing about our window, so the search is made again.
+  let found;
+  for (let attempt = 1; ; attempt++) {
+    try {
+      found = await search();
+      break;
+    } catch (error) {
+      if (attempt >= 5 || !String(error.message).includes("BadWindow")) throw error;
+    }
+  }
   const ids = found.split("\n").filter(Boolean);
   if (ids.length !== 1) throw new Error(`expected one window named ${name}, found ${ids.length}`);
   return ids[0];
