@@ -22,7 +22,7 @@ export function kindTag(kind: string): string {
 export function projectCell(entry: Entry, info: ProjectInfo | undefined): string {
   let out = entry.project ? kindTag(entry.project) : "";
   if (info?.git) {
-    out += `<span class="br">${icon("branch", 12)}${escapeHtml(shortBranch(info.branch))}</span> `;
+    out += `<span class="br">${icon("branch", 12)}<span class="bn">${escapeHtml(shortBranch(info.branch))}</span></span> `;
     out += info.dirty ? `<span class="dirty">±${info.dirty}</span>` : '<span class="clean">✓</span>';
     if (!info.remote) out += ' <span class="bad" title="No remote: not backed up">⚠</span>';
   }

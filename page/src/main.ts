@@ -16,7 +16,7 @@ import { folderActions } from "./folder";
 import { navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
 import { perform, provide } from "./perform";
-import { flush } from "./redraw";
+import { flush, invalidate } from "./redraw";
 import { readSettings } from "./settings";
 import { state, storage } from "./state";
 import { newTab } from "./tabs";
@@ -85,6 +85,9 @@ async function start(): Promise<void> {
 
   state.tabs = [newTab(startLocation(state.settings.lastLoc, state.settings.workspaces))];
   state.active = 0;
+  // The view bar and the header need no listing: they show with the chrome,
+  // which the reload draws before its listing arrives.
+  invalidate("viewbar", "header");
   await reload();
   // The first listing is on screen before the page says it has started.
   flush();

@@ -53,16 +53,20 @@ export function up(): Promise<void> | void {
   if (parent !== null) return navigate(withPath(loc, parent));
 }
 
-/** Lists the active tab's location again; replies of older reloads are dropped. */
+/**
+ * Lists the active tab's location again; replies of older reloads are dropped.
+ * The chrome (tabs, crumbs, sidebar) shows the location at once: a large
+ * folder's listing can take seconds, and the window is not blank meanwhile.
+ */
 export async function reload(): Promise<void> {
   const gen = ++state.reloadGen;
   state.loading = true;
-  invalidate("status");
   const t = tab();
   const loc = t.loc;
+  if (loc.kind === "local" && loc.path === "") loc.path = homePath() || state.paths.fallbackRoot;
+  invalidate("tabs", "toolbar", "sidebar", "status");
   let entries: Entry[] | undefined;
   if (loc.kind === "local") {
-    if (loc.path === "") loc.path = homePath() || state.paths.fallbackRoot;
     entries = await call<Entry[]>("list_dir", { path: loc.path, detect: true });
   } else if (loc.kind === "ssh") {
     const reply = await call<{ cwd: string; entries: Entry[] }>("ssh_list", { host: loc.host, path: loc.path });

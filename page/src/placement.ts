@@ -1,6 +1,6 @@
-// Geometry and text ranges of the popup menu and the dialog: where a menu
-// opens so it stays inside the window, and which part of a name the dialog
-// preselects.
+// Geometry and text ranges of the popup menu, the dialog and the breadcrumb
+// bar: where a menu opens so it stays inside the window, which part of a name
+// the dialog preselects, and how many crumbs fold away so the rest fit.
 
 export const MENU_MARGIN = 8;
 
@@ -23,4 +23,22 @@ export function menuPosition(
 export function nameSelection(text: string): [number, number] {
   const dot = text.lastIndexOf(".");
   return dot > 0 ? [0, dot] : [0, text.length];
+}
+
+/**
+ * How many leading crumbs fold into the ellipsis crumb so that the others fit
+ * in `room`. `widths` are the crumbs' widths, each with the separator before
+ * it; `ellipsis` is the ellipsis crumb's. The current folder's crumb always
+ * stays, cut if even it alone is too wide.
+ */
+export function foldedCrumbs(widths: readonly number[], room: number, ellipsis: number): number {
+  const total = widths.reduce((sum, w) => sum + w, 0);
+  if (total <= room || widths.length < 2) return 0;
+  let used = ellipsis + widths[widths.length - 1];
+  let kept = 1;
+  while (kept < widths.length - 1 && used + widths[widths.length - 1 - kept] <= room) {
+    used += widths[widths.length - 1 - kept];
+    kept++;
+  }
+  return widths.length - kept;
 }

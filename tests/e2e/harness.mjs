@@ -43,9 +43,11 @@ export async function startDevhost({ env = {}, program = "tests/quarn-devhost-pr
   };
 }
 
-export async function launchChromium() {
+/** Chromium; `scrollbars` keeps the classic scrollbars that headless runs hide. */
+export async function launchChromium({ scrollbars = false } = {}) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    ignoreDefaultArgs: scrollbars ? ["--hide-scrollbars"] : [],
     args: [
       "--no-sandbox",
       "--disable-gpu",

@@ -65,12 +65,12 @@ describe("changes mark only what they change", () => {
     expect(staleParts()).toEqual(["viewbar", "rows", "projects", "empty"]);
   });
 
-  it("navigation: the filter box and the status at once, everything when the listing is in", async () => {
+  it("navigation: the chrome, the filter box and the status at once, everything when the listing is in", async () => {
     setFilter("a");
     flush();
     const done = navigate({ kind: "local", path: "/elsewhere" });
     expect(state.filter).toBe("");
-    expect(staleParts()).toEqual(["status", "filter"]);
+    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "status", "filter"]);
     expect(state.loading).toBe(true);
     await done;
     expect(state.loading).toBe(false);

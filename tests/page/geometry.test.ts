@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { menuPosition, nameSelection } from "../../page/src/placement";
+import { foldedCrumbs, menuPosition, nameSelection } from "../../page/src/placement";
 import { pageRows, rowWindow, scrollFor } from "../../page/src/virtual";
 
 describe("virtual rows", () => {
@@ -53,5 +53,21 @@ describe("dialog preselection", () => {
     ["", [0, 0]],
   ])("%# %s", (text, range) => {
     expect(nameSelection(text)).toEqual(range);
+  });
+});
+
+describe("folded crumbs", () => {
+  it.each([
+    // widths, room, ellipsis width, folded
+    [[20, 60, 60, 60], 200, 30, 0],
+    [[20, 60, 60, 60], 199, 30, 2],
+    [[20, 60, 60, 60], 150, 30, 2],
+    [[20, 60, 60, 60], 149, 30, 3],
+    [[20, 60, 60, 300], 200, 30, 3],
+    [[300], 100, 30, 0],
+    [[20, 300], 100, 30, 1],
+    [[], 100, 30, 0],
+  ])("%# %j in %d px with a %d px ellipsis: %d folded", (widths, room, ellipsis, folded) => {
+    expect(foldedCrumbs(widths, room, ellipsis)).toBe(folded);
   });
 });

@@ -1,6 +1,7 @@
 // The modal dialog that asks for a name or a confirmation. While it is open
 // its own key listener runs before every other and all other bindings are
-// off; the backdrop ignores clicks.
+// off; Tab and Shift+Tab go round its input and buttons and never leave it;
+// the backdrop ignores clicks and keeps the focus where it is.
 
 import { escapeHtml } from "../escape";
 import { nameSelection } from "../placement";
@@ -32,6 +33,7 @@ export function ask(title: string, text: string, initial: string | null, confirm
   return new Promise((resolve) => {
     const finish = (answer: string | null) => {
       window.removeEventListener("keydown", onKey, true);
+      modal.removeEventListener("mousedown", keepFocus);
       open = false;
       show(modal, false);
       dlg.innerHTML = "";
@@ -39,6 +41,12 @@ export function ask(title: string, text: string, initial: string | null, confirm
     };
     const accept = () => finish(input ? input.value : "ok");
     const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Tab") {
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        cycleFocus(dlg, e.shiftKey ? -1 : 1);
+        return;
+      }
       if (e.key !== "Escape" && e.key !== "Enter") return;
       e.stopImmediatePropagation();
       if (e.key === "Enter") {
@@ -46,7 +54,11 @@ export function ask(title: string, text: string, initial: string | null, confirm
         accept();
       } else finish(null);
     };
+    const keepFocus = (e: MouseEvent) => {
+      if (e.target === modal) e.preventDefault();
+    };
     window.addEventListener("keydown", onKey, true);
+    modal.addEventListener("mousedown", keepFocus);
     dlg.querySelector("#dlgNo")!.addEventListener("click", () => finish(null));
     dlg.querySelector("#dlgOk")!.addEventListener("click", accept);
     if (input) {
@@ -58,4 +70,12 @@ export function ask(title: string, text: string, initial: string | null, confirm
       dlg.querySelector<HTMLElement>("#dlgOk")!.focus();
     }
   });
+}
+
+/** Moves the focus to the next (or previous) of the dialog's controls, round and round. */
+function cycleFocus(dlg: HTMLElement, step: 1 | -1): void {
+  const controls = [...dlg.querySelectorAll<HTMLElement>("input, button")];
+  const at = controls.indexOf(document.activeElement as HTMLElement);
+  const next = at < 0 ? 0 : (at + step + controls.length) % controls.length;
+  controls[next].focus();
 }

@@ -1,6 +1,6 @@
-// The mouse on the file list: pressing selects (Shift for a range, Ctrl for
-// a toggle), a double-click opens, a middle click opens a folder in a new
-// tab. The web view's own context menu never shows over the list; the file
+// The mouse on the file list: pressing any button selects (Shift for a
+// range, Ctrl for a toggle), a double-click opens, a middle click opens a
+// folder in a new tab. The web view's own context menu never shows over the list; the file
 // list's menu comes with the file flows, which listen for it themselves.
 
 import { clearSelection, selectRow } from "../folder";
@@ -30,7 +30,6 @@ export const listMouseView: View = {
         return;
       }
       if (e.button === 2 && tab().sel.has(hit.entry.path)) return;
-      if (e.button === 1) return;
       selectRow(hit.index, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "set");
     });
     list.addEventListener("dblclick", (e) => {

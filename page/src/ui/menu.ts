@@ -1,5 +1,8 @@
 // The popup menu every context menu uses, and the rule that the web view's
 // own context menu shows only over text inputs, pre blocks and the preview.
+// While the menu is open it has the keyboard: ArrowUp and ArrowDown move among
+// its items, Enter chooses, Escape closes; no key reaches the page's bindings
+// behind it. Closing gives the focus back to where it was.
 
 import type { MenuItem } from "../actions";
 import { escapeHtml } from "../escape";
@@ -8,15 +11,18 @@ import type { View } from "../views";
 import { el, show } from "./dom";
 
 let current: MenuItem[] = [];
+/** What had the focus when the menu opened. */
+let focusBefore: HTMLElement | null = null;
 
 export function showMenu(x: number, y: number, items: MenuItem[]): void {
   const menu = el("menu");
+  if (!menuOpen()) focusBefore = document.activeElement instanceof HTMLElement ? document.activeElement : null;
   current = items;
   menu.innerHTML = items
     .map((item, i) =>
       item === "separator"
         ? "<hr>"
-        : `<button data-mi="${i}"><span>${escapeHtml(item.label)}</span>` +
+        : `<button data-mi="${i}" tabindex="-1"><span>${escapeHtml(item.label)}</span>` +
           (item.kbd ? `<kbd>${escapeHtml(item.kbd)}</kbd>` : "") +
           "</button>",
     )
@@ -27,25 +33,66 @@ export function showMenu(x: number, y: number, items: MenuItem[]): void {
   const { left, top } = menuPosition(x, y, menu.offsetWidth, menu.offsetHeight, window.innerWidth, window.innerHeight);
   menu.style.left = `${left}px`;
   menu.style.top = `${top}px`;
+  menu.focus({ preventScroll: true });
 }
 
 function hideMenu(): void {
-  show(el("menu"), false);
+  if (!menuOpen()) return;
+  const menu = el("menu");
+  const hadFocus = menu.contains(document.activeElement);
+  show(menu, false);
+  if (hadFocus && focusBefore?.isConnected) focusBefore.focus({ preventScroll: true });
+  focusBefore = null;
 }
 
 function menuOpen(): boolean {
   return !el("menu").classList.contains("hidden");
 }
 
+function choose(button: HTMLElement): void {
+  const item = current[Number(button.dataset.mi)];
+  hideMenu();
+  if (item && item !== "separator") item.act();
+}
+
+/** Moves the focus `step` items on from the focused one, wrapping around. */
+function moveFocus(step: 1 | -1): void {
+  const buttons = [...el("menu").querySelectorAll<HTMLElement>("button[data-mi]")];
+  if (buttons.length === 0) return;
+  const at = buttons.indexOf(document.activeElement as HTMLElement);
+  const next = at < 0 ? (step > 0 ? 0 : buttons.length - 1) : (at + step + buttons.length) % buttons.length;
+  buttons[next].focus({ preventScroll: true });
+}
+
+function onKey(e: KeyboardEvent): void {
+  if (!menuOpen()) return;
+  // Runs before every other key listener: the menu's keys are its own.
+  e.stopImmediatePropagation();
+  if (e.key === "ArrowDown" || (e.key === "Tab" && !e.shiftKey)) moveFocus(1);
+  else if (e.key === "ArrowUp" || e.key === "Tab") moveFocus(-1);
+  else if (e.key === "Escape") hideMenu();
+  else if (e.key === "Enter" || e.key === " ") {
+    const focused = (document.activeElement as Element | null)?.closest<HTMLElement>("#menu [data-mi]");
+    if (focused) choose(focused);
+  } else return;
+  e.preventDefault();
+}
+
+/** Text a user types or edits: the places where the web view's own menu is useful. */
+function textTarget(target: Element): boolean {
+  const input = target.closest("input");
+  if (input) return ["text", "search", "url", "email", "password", "number", "tel"].includes(input.type);
+  return target.closest("textarea, [contenteditable=true], pre, #preview") !== null;
+}
+
 function wireMenu(): void {
   const menu = el("menu");
+  menu.tabIndex = -1;
   menu.addEventListener("click", (e) => {
     const button = (e.target as Element).closest<HTMLElement>("[data-mi]");
-    if (!button) return;
-    const item = current[Number(button.dataset.mi)];
-    hideMenu();
-    if (item && item !== "separator") item.act();
+    if (button) choose(button);
   });
+  window.addEventListener("keydown", onKey, true);
   // Any button pressed outside the menu closes it (capture: before the
   // press reaches whatever lies under the pointer).
   window.addEventListener(
@@ -57,8 +104,7 @@ function wireMenu(): void {
   );
   window.addEventListener("blur", hideMenu);
   document.addEventListener("contextmenu", (e) => {
-    const target = e.target as Element;
-    if (target.closest("input, textarea, pre, #preview")) return;
+    if (e.target instanceof Element && textTarget(e.target)) return;
     e.preventDefault();
   });
 }

@@ -38,6 +38,16 @@ function drawRows(): void {
   const layer = el("rows");
   layer.style.transform = `translateY(${first * ROW_HEIGHT}px)`;
   layer.innerHTML = html;
+  // The header leaves room for the list's scrollbar, where it takes any.
+  el("listWrap").style.setProperty("--sbw", `${list.offsetWidth - list.clientWidth}px`);
+}
+
+/** A name cut by its column shows in full as a tooltip. */
+function nameTooltip(e: MouseEvent): void {
+  const name = (e.target as Element).closest<HTMLElement>(".nm .t");
+  if (!name) return;
+  if (name.scrollWidth > name.clientWidth) name.title = name.textContent ?? "";
+  else name.removeAttribute("title");
 }
 
 /**
@@ -75,6 +85,7 @@ export const fileListView: View = {
   draws: { rows: drawRows, selection: markSelection, empty: drawEmpty },
   wire() {
     el("list").addEventListener("scroll", () => invalidate("rows"));
+    el("rows").addEventListener("mouseover", nameTooltip);
     window.addEventListener("resize", () => invalidate("rows"));
   },
   actions: {

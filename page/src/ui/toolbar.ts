@@ -1,32 +1,78 @@
 // The toolbar: the history buttons, the breadcrumb bar and the path entry
-// that replaces it while the user types a path.
+// that replaces it while the user types a path. A path too long for the bar
+// folds its first crumbs into an ellipsis crumb whose menu leads to them, so
+// the bar never widens the window.
 
 import { buttonTitle, shortcut } from "../actions";
 import { escapeHtml } from "../escape";
 import { icon } from "../icons";
 import { crumbs } from "../location";
+import { foldedCrumbs } from "../placement";
 import type { Crumb } from "../location";
 import { back, forward, navigate, reload, up } from "../nav";
 import { parsePathText } from "../parsepath";
+import { invalidate } from "../redraw";
 import { homePath, state, tab } from "../state";
 import type { View } from "../views";
 import { el, show } from "./dom";
+import { showMenu } from "./menu";
 
 let shown: Crumb[] = [];
+/** How many of the first crumbs are folded into the ellipsis crumb. */
+let folded = 0;
+
+const FILL_MIN = 24;
+
+/** The crumbs from `from` on, after an ellipsis crumb when some are folded. */
+function crumbsMarkup(from: number, ellipsis: boolean): string {
+  let html = ellipsis ? '<button class="crumb more" data-c="more">…</button>' : "";
+  for (let i = from; i < shown.length; i++) {
+    if (i > 0 || ellipsis) html += '<span class="sep">›</span>';
+    html += `<button class="crumb${i === shown.length - 1 ? " last" : ""}" data-c="${i}">${escapeHtml(shown[i].label)}</button>`;
+  }
+  return html + '<span class="fill"></span>';
+}
+
+function drawCrumbs(): void {
+  const bar = el("crumbs");
+  folded = 0;
+  // Hidden (the path entry is open) there is nothing to measure: closing the
+  // entry draws the bar again.
+  if (bar.clientWidth === 0 || shown.length === 0) {
+    bar.innerHTML = crumbsMarkup(0, false);
+    return;
+  }
+  // Measure every crumb at its own width, the ellipsis crumb among them.
+  bar.innerHTML = crumbsMarkup(0, true);
+  bar.classList.add("measuring");
+  const widths = [...bar.querySelectorAll<HTMLElement>(".crumb:not(.more)")].map(
+    (c) => c.offsetWidth + (c.previousElementSibling as HTMLElement).offsetWidth,
+  );
+  widths[0] -= (bar.querySelector(".crumb:not(.more)")!.previousElementSibling as HTMLElement).offsetWidth;
+  const more = bar.querySelector<HTMLElement>(".more")!.offsetWidth;
+  bar.classList.remove("measuring");
+  const style = getComputedStyle(bar);
+  const room = bar.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - FILL_MIN;
+  folded = foldedCrumbs(widths, room, more);
+  bar.innerHTML = crumbsMarkup(folded, folded > 0);
+}
 
 function drawToolbar(): void {
   const t = tab();
   shown = crumbs(t.loc, state.paths, state.platform === "windows");
-  el("crumbs").innerHTML =
-    shown
-      .map(
-        (c, i) =>
-          (i > 0 ? '<span class="sep">›</span>' : "") +
-          `<button class="crumb${i === shown.length - 1 ? " last" : ""}" data-c="${i}">${escapeHtml(c.label)}</button>`,
-      )
-      .join("") + '<span class="fill"></span>';
+  drawCrumbs();
   el<HTMLButtonElement>("back").disabled = t.back.length === 0;
   el<HTMLButtonElement>("fwd").disabled = t.fwd.length === 0;
+}
+
+/** The menu of the folded crumbs, under the ellipsis crumb. */
+function showFolded(anchor: Element): void {
+  const at = anchor.getBoundingClientRect();
+  showMenu(
+    at.left,
+    at.bottom + 4,
+    shown.slice(0, folded).map((c) => ({ label: c.label, act: () => c.to && void navigate(c.to) })),
+  );
 }
 
 function openPathEntry(): void {
@@ -42,6 +88,7 @@ function openPathEntry(): void {
 function closePathEntry(): void {
   show(el("pathInput"), false);
   show(el("crumbs"), true);
+  invalidate("toolbar");
 }
 
 function wireToolbar(): void {
@@ -64,6 +111,8 @@ function wireToolbar(): void {
   bar.addEventListener("click", (e) => {
     const target = e.target as Element;
     if (target.closest(".fill")) return openPathEntry();
+    const more = target.closest(".more");
+    if (more) return showFolded(more);
     const crumb = target.closest<HTMLElement>("[data-c]");
     const to = crumb ? shown[Number(crumb.dataset.c)]?.to : null;
     if (to) void navigate(to);
@@ -84,6 +133,7 @@ function wireToolbar(): void {
     }
   });
   input.addEventListener("blur", closePathEntry);
+  window.addEventListener("resize", () => invalidate("toolbar"));
 }
 
 export const toolbarView: View = {

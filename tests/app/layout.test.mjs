@@ -1,0 +1,73 @@
+// The real window at every size a user has, at a short and a deep path, in
+// light and dark: nothing runs past the window or under the preview pane, the
+// filter box is wholly visible, the name column is the widest, and the list's
+// header lines up with its cells beside WebKit's scrollbar. Screenshots go to
+// test-results/layout/app-*.png.
+import assert from "node:assert/strict";
+import { mkdir, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { after, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { layoutProblemsScript } from "../e2e/layout-probe.mjs";
+import { findWindow, run, startQuarn, waitFor } from "./harness.mjs";
+
+const SIZES = [
+  [1280, 800],
+  [1150, 800],
+  [1050, 800],
+  [1049, 800],
+  [720, 480],
+];
+const LEVELS = Array.from({ length: 16 }, (_, i) => `${String(i + 1).padStart(2, "0")}-a-folder-name-long-enough-to-crowd-the-bar`);
+const shots = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../test-results/layout");
+
+async function fill(folder) {
+  await mkdir(path.join(folder, "upload-tool"), { recursive: true });
+  await writeFile(path.join(folder, "upload-tool", "Cargo.toml"), "");
+  for (let i = 0; i < 40; i++) await writeFile(path.join(folder, `quarterly-report-${i}-final-draft.docx`), "x".repeat(i * 900));
+}
+
+const headerAndCells = `
+  const edges = (nodes) => [...nodes].filter((n) => n.getBoundingClientRect().width > 0)
+    .map((n) => [Math.round(n.getBoundingClientRect().left), Math.round(n.getBoundingClientRect().right)]);
+  return { header: edges(document.querySelectorAll("#thead button")), cells: edges(document.querySelector("#rows .row:not(.grp)").children) };`;
+
+for (const scheme of ["light", "dark"]) {
+  describe(`the real window, ${scheme}`, { timeout: 300_000 }, () => {
+    let quarn;
+    after(() => quarn?.stop());
+
+    test("every size, at a short and a deep path", async () => {
+      quarn = await startQuarn({ env: scheme === "dark" ? { GTK_THEME: "Adwaita:dark" } : {} });
+      const { session, home } = quarn;
+      const deep = path.join(home, ...LEVELS);
+      await fill(home);
+      await fill(deep);
+      const window = await findWindow(quarn.env);
+      await mkdir(shots, { recursive: true });
+      for (const [where, name] of [[home, "short"], [deep, "deep"]]) {
+        await session.execute("localStorage.setItem('quarn.lastLoc', JSON.stringify({ kind: 'local', path: arguments[0] })); location.reload();", where);
+        await waitFor("the folder's rows", async () =>
+          session.execute(
+            "return document.documentElement.dataset.started === '1' && [...document.querySelectorAll('#crumbs .crumb')].at(-1)?.textContent === arguments[0] && document.querySelectorAll('#rows .row').length > 20;",
+            path.basename(where),
+          ),
+        );
+        for (const [width, height] of SIZES) {
+          await session.setWindowSize(width, height);
+          await waitFor(`a ${width} x ${height} page`, async () => {
+            const [w, h] = await session.innerSize();
+            return w === width && h === height;
+          });
+          // Two frames: the resize draws the crumbs and rows at the next one.
+          await session.execute("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));");
+          await run("/usr/bin/import", ["-window", window, path.join(shots, `app-${width}x${height}-${name}-${scheme}.png`)], quarn.env);
+          assert.deepEqual(await session.execute(layoutProblemsScript), [], `${width} x ${height}, ${name} path`);
+          const { header, cells } = await session.execute(headerAndCells);
+          assert.deepEqual(header, cells, `${width} x ${height}: header and cells share their edges`);
+        }
+      }
+    });
+  });
+}
