@@ -47,13 +47,22 @@ for (const scheme of ["light", "dark"]) {
       const window = await findWindow(quarn.env);
       await mkdir(shots, { recursive: true });
       for (const [where, name] of [[home, "short"], [deep, "deep"]]) {
-        await session.execute("localStorage.setItem('quarn.lastLoc', JSON.stringify({ kind: 'local', path: arguments[0] })); location.reload();", where);
-        await waitFor("the folder's rows", async () =>
-          session.execute(
-            "return document.documentElement.dataset.started === '1' && [...document.querySelectorAll('#crumbs .crumb')].at(-1)?.textContent === arguments[0] && document.querySelectorAll('#rows .row').length > 20;",
-            path.basename(where),
-          ),
+        // Typed into the path entry, as a user would go there.
+        await waitFor("the page to start", () => session.execute("return document.documentElement.dataset.started === '1';"));
+        await session.execute(
+          `document.querySelector("#crumbs .fill").click();
+           const input = document.getElementById("pathInput");
+           input.value = arguments[0];
+           input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));`,
+          where,
         );
+        await waitFor(`the rows of ${name}`, async () => {
+          const [crumb, rows] = await session.execute(
+            "return [[...document.querySelectorAll('#crumbs .crumb')].at(-1)?.textContent, document.querySelectorAll('#rows .row').length];",
+          );
+          if (crumb !== path.basename(where) || rows < 10) throw new Error(`at ${crumb}, ${rows} rows`);
+          return true;
+        });
         for (const [width, height] of SIZES) {
           await session.setWindowSize(width, height);
           await waitFor(`a ${width} x ${height} page`, async () => {
