@@ -34,9 +34,26 @@ const draws = new Map<Part, () => void>();
 const stale = new Set<Part>();
 let scheduled = false;
 
-// Tests run without a browser: a timer stands in for the frame there.
-const nextFrame: (run: () => void) => void =
-  typeof requestAnimationFrame === "function" ? (run) => requestAnimationFrame(run) : (run) => setTimeout(run, 0);
+/**
+ * How long a frame may keep a change off screen. A frame normally comes
+ * within 16 ms, but a web view can stop delivering them while its window is
+ * on screen (WebKitGTK under an X server without a compositor was seen to),
+ * and a change must still show; a timer then stands in for the frame.
+ */
+export const FRAME_FALLBACK_MS = 100;
+
+// Tests run without a browser: only the timer runs there.
+function nextFrame(run: () => void): void {
+  let ran = false;
+  const once = () => {
+    if (ran) return;
+    ran = true;
+    run();
+  };
+  const frames = typeof requestAnimationFrame === "function";
+  if (frames) requestAnimationFrame(once);
+  setTimeout(once, frames ? FRAME_FALLBACK_MS : 0);
+}
 
 /** Registers the function that draws `part` (a part has one); returns its removal. */
 export function onDraw(part: Part, draw: () => void): () => void {

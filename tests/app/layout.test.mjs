@@ -1,5 +1,6 @@
-// The real window at every size a user has, at a short and a deep path, in
-// light and dark: nothing runs past the window or under the preview pane, the
+// The real window draws a location's tab and crumbs before its listing
+// arrives. At every size a user has, at a short and a deep path, in light
+// and dark: nothing runs past the window or under the preview pane, the
 // filter box is wholly visible, the name column is the widest, and the list's
 // header lines up with its cells beside WebKit's scrollbar. Screenshots go to
 // test-results/layout/app-*.png.
@@ -33,10 +34,51 @@ const headerAndCells = `
     .map((n) => [Math.round(n.getBoundingClientRect().left), Math.round(n.getBoundingClientRect().right)]);
   return { header: edges(document.querySelectorAll("#thead button")), cells: edges(document.querySelector("#rows .row:not(.grp)").children) };`;
 
+/** Goes to `where` as a user typing it into the path entry would. */
+const typePath = `document.querySelector("#crumbs .fill").click();
+  const input = document.getElementById("pathInput");
+  input.value = arguments[0];
+  input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));`;
+
 for (const scheme of ["light", "dark"]) {
   describe(`the real window, ${scheme}`, { timeout: 300_000 }, () => {
     let quarn;
     after(() => quarn?.stop());
+
+    if (scheme === "light") {
+      test("a large folder's listing on its way already shows its tab and crumbs", async () => {
+        quarn = await startQuarn();
+        const { session, home } = quarn;
+        // Large enough that its listing takes longer than a frame.
+        await mkdir(path.join(home, "work"));
+        for (let i = 0; i < 20_000; i += 500) {
+          await Promise.all(Array.from({ length: 500 }, (_, j) => writeFile(path.join(home, "work", `file-${i + j}.txt`), "")));
+        }
+        await waitFor("the page to start", () => session.execute("return document.documentElement.dataset.started === '1';"));
+        // What the window shows at the frame that says "Loading…".
+        const shown = await session.execute(
+          `const status = document.getElementById("status");
+           const seen = new Promise((done) => {
+             const observer = new MutationObserver(() => {
+               if (status.textContent !== "Loading…") return;
+               observer.disconnect();
+               done({
+                 crumb: [...document.querySelectorAll("#crumbs .crumb")].at(-1)?.textContent,
+                 tab: document.querySelector(".tab.on")?.textContent,
+                 current: document.querySelector("#side .si.on")?.textContent ?? null,
+               });
+             });
+             observer.observe(status, { childList: true, subtree: true, characterData: true });
+           });
+           ${typePath}
+           return seen;`,
+          path.join(home, "work"),
+        );
+        assert.deepEqual(shown, { crumb: "work", tab: "work", current: null });
+        await quarn.stop();
+        quarn = undefined;
+      });
+    }
 
     test("every size, at a short and a deep path", async () => {
       quarn = await startQuarn({ env: scheme === "dark" ? { GTK_THEME: "Adwaita:dark" } : {} });
@@ -49,13 +91,7 @@ for (const scheme of ["light", "dark"]) {
       for (const [where, name] of [[home, "short"], [deep, "deep"]]) {
         // Typed into the path entry, as a user would go there.
         await waitFor("the page to start", () => session.execute("return document.documentElement.dataset.started === '1';"));
-        await session.execute(
-          `document.querySelector("#crumbs .fill").click();
-           const input = document.getElementById("pathInput");
-           input.value = arguments[0];
-           input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));`,
-          where,
-        );
+        await session.execute(typePath, where);
         await waitFor(`the rows of ${name}`, async () => {
           const [crumb, rows] = await session.execute(
             "return [[...document.querySelectorAll('#crumbs .crumb')].at(-1)?.textContent, document.querySelectorAll('#rows .row').length];",

@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { flush, invalidate, invalidateAll, onDraw, PARTS, staleParts } from "../../page/src/redraw";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { FRAME_FALLBACK_MS, flush, invalidate, invalidateAll, onDraw, PARTS, staleParts } from "../../page/src/redraw";
 import type { Part } from "../../page/src/redraw";
 
 const removers: (() => void)[] = [];
@@ -16,6 +16,29 @@ function recording(parts: readonly Part[], log: string[]): void {
 const frame = () => new Promise((done) => setTimeout(done, 5));
 
 describe("redrawing", () => {
+  it("draws at the frame, or after a short wait when the web view delivers no frames", async () => {
+    const log: string[] = [];
+    recording(["status"], log);
+    const frames: (() => void)[] = [];
+    vi.stubGlobal("requestAnimationFrame", (run: () => void) => frames.push(run));
+    try {
+      invalidate("status");
+      frames.shift()!();
+      expect(log).toEqual(["status"]);
+      // The frame came: its stand-in timer draws nothing more.
+      await new Promise((done) => setTimeout(done, FRAME_FALLBACK_MS + 20));
+      expect(log).toEqual(["status"]);
+
+      invalidate("status");
+      await new Promise((done) => setTimeout(done, FRAME_FALLBACK_MS / 2));
+      expect(log).toEqual(["status"]);
+      await new Promise((done) => setTimeout(done, FRAME_FALLBACK_MS));
+      expect(log).toEqual(["status", "status"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("draws nothing at once, then each stale part once, in the window's order", () => {
     const log: string[] = [];
     recording(["tabs", "sidebar", "rows", "status"], log);
