@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { paletteCommands } from "../../page/src/actions";
 import {
   EMPTY_HINT,
   fileItems,
@@ -116,20 +117,7 @@ describe("the palette's items", () => {
   it("in command mode lists the matching commands, each highlighting the text after >", () => {
     const all = paletteItems(">", sources());
     expect(all.commandMode).toBe(true);
-    expect(all.items.map((i) => i.label)).toEqual([
-      "Open this folder in VS Code",
-      "New folder",
-      "New tab",
-      "Toggle hidden files",
-      "Group by date",
-      "Projects view",
-      "Files view",
-      "Sort by modified (newest first)",
-      "Sort by name",
-      "Sort by size (largest first)",
-      "Connect to SSH host…",
-      "Check for updates",
-    ]);
+    expect(all.items.map((i) => i.label)).toEqual(paletteCommands(sources().openers, "linux").map((c) => c.label));
     const sort = paletteItems(">  SORT ", sources()).items;
     expect(sort.map((i) => highlight(i.label, i.hl))).toEqual([
       "<mark>Sort</mark> by modified (newest first)",

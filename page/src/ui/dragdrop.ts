@@ -8,24 +8,15 @@ import { dropPaths, DRAG_TYPE } from "../dropping";
 import { reload } from "../nav";
 import { notice } from "../notice";
 import { state, tab } from "../state";
-import { isEntryRow } from "../types";
-import type { Entry } from "../types";
 import type { View } from "../views";
 import { el } from "./dom";
-
-function entryAt(target: EventTarget | null): { index: number; entry: Entry } | null {
-  const row = (target as Element | null)?.closest?.<HTMLElement>(".row[data-i]");
-  if (!row) return null;
-  const index = Number(row.dataset.i);
-  const display = state.rows[index];
-  return isEntryRow(display) ? { index, entry: display.entry } : null;
-}
+import { rowAt } from "./listmouse";
 
 async function drop(e: DragEvent): Promise<void> {
   const data = e.dataTransfer?.getData(DRAG_TYPE) ?? "";
   const loc = tab().loc;
   if (data === "" || loc.kind !== "local") return;
-  const under = entryAt(e.target)?.entry;
+  const under = rowAt(e.target)?.entry;
   const dest = under?.is_dir ? under.path : loc.path;
   const paths = dropPaths(data, dest);
   if (paths.length === 0) return;
@@ -40,7 +31,7 @@ export const dragDropView: View = {
   wire() {
     const list = el("list");
     list.addEventListener("dragstart", (e) => {
-      const hit = entryAt(e.target);
+      const hit = rowAt(e.target);
       if (!hit || !e.dataTransfer || tab().loc.kind === "ssh") return;
       if (!tab().sel.has(hit.entry.path)) selectRow(hit.index, "set");
       // A Set keeps the order in which the paths entered the selection.
