@@ -70,7 +70,10 @@ async function dialog() {
   });
 }
 
-const toast = () => page.locator("#toast").textContent();
+const toast = async () => {
+  await drawn(page);
+  return page.locator("#toast").textContent();
+};
 const statusText = async () => {
   await drawn(page);
   return page.locator("#status").textContent();
@@ -187,8 +190,10 @@ describe("the page clipboard", () => {
       await at(page, folder);
       await page.locator("#list").focus();
       await page.keyboard.press("Control+v");
-      await page.waitForFunction(() => document.getElementById("toast").textContent === "Copied 1 item(s)");
+      // Ctrl+C's own notice reads the same, so the row tells when the paste is done.
+      await page.waitForFunction(() => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "b.txt"));
       await settled(page);
+      assert.equal(await toast(), "Copied 1 item(s)");
       assert.deepEqual(await rowNames(page), ["b.txt"]);
       await page.keyboard.press("Backspace");
       await at(page, "files");
