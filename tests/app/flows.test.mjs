@@ -18,9 +18,13 @@ before(async () => {
   await writeFile(path.join(quarn.home, "copy-me.txt"), "c");
   await writeFile(path.join(quarn.home, "rename-me.txt"), "r");
   await writeFile(path.join(quarn.home, "trash-me.txt"), "t");
-  await session.execute("location.reload();");
-  await waitFor("the home folder's rows", async () =>
-    (await session.execute("return [...document.querySelectorAll('#rows .t')].map((t) => t.textContent);")).includes("trash-me.txt"),
+  // The files came after the first listing: list them in a new document.
+  await session.execute("window.__before = true; location.reload();");
+  await waitFor("the home folder's rows in the new document", () =>
+    session.execute(
+      `return !window.__before && document.documentElement.dataset.started === "1" &&
+         [...document.querySelectorAll('#rows .t')].some((t) => t.textContent === "trash-me.txt");`,
+    ),
   );
   win = await findWindow(quarn.env);
   await run("xdotool", ["windowfocus", "--sync", win], quarn.env);
@@ -52,17 +56,27 @@ test("Ctrl+Shift+C puts the selected path on the X clipboard", { timeout: 120_00
     return text === expected ? text : false;
   });
   assert.equal(copied, expected);
-  assert.equal(await session.execute("return document.getElementById('toast').textContent;"), "Copied " + expected);
+  await waitFor("the notice", async () =>
+    (await session.execute("return document.getElementById('toast').textContent;")) === "Copied " + expected,
+  );
 });
 
 test("F5, Ctrl+P and Ctrl+F keep the document and open nothing of the web view's own", { timeout: 120_000 }, async () => {
   await session.execute("window.__sameDocument = true; document.getElementById('list').focus();");
-  for (const press of ["F5", "ctrl+p", "Escape", "ctrl+f", "Escape"]) {
-    await key(press);
-    await new Promise((resolve) => setTimeout(resolve, 400));
-  }
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 500));
+  await key("F5");
+  await settle();
   assert.equal(await session.execute("return window.__sameDocument === true;"), true);
-  // Ctrl+P opened the palette (the page's binding), not a print dialog; Ctrl+F focused the filter box.
+  // The page's own bindings got the keys: Ctrl+P opens the palette, Ctrl+F focuses the filter box.
+  await key("ctrl+p");
+  await waitFor("the palette", () => session.execute("return document.activeElement.id === 'palInput';"));
+  await key("Escape");
+  await key("ctrl+f");
+  await waitFor("the filter box", () => session.execute("return document.activeElement.id === 'filter';"));
+  await key("Escape");
+  await settle();
+  assert.equal(await session.execute("return window.__sameDocument === true;"), true);
+  // No print dialog or other window of the web view's own opened.
   const windows = (await run("xdotool", ["search", "--onlyvisible", "--name", "."], quarn.env).catch(() => "")).split("\n").filter(Boolean);
   assert.deepEqual(windows, [win]);
 });
