@@ -33,18 +33,12 @@ try {
   await page.reload();
   await started(page);
 
-  // Every search the page sends, with the time the call itself took.
-  await page.evaluate(() => {
-    const bridge = window.__quarn;
-    const invoke = bridge.invoke.bind(bridge);
-    window.__searches = [];
-    bridge.invoke = async (name, args) => {
-      if (name !== "search") return invoke(name, args);
-      const t0 = performance.now();
-      const reply = await invoke(name, args);
-      window.__searches.push({ query: args.query, ms: performance.now() - t0, end: performance.now() });
-      return reply;
-    };
+  // Every search the page sends. The page's own clock times each call
+  // through the resource timing of its bridge requests (only searches are
+  // sent while the palette is typed into).
+  const sent = [];
+  page.on("request", (request) => {
+    if (request.url().includes("/__quarn/invoke") && JSON.parse(request.postData() ?? "{}").cmd === "search") sent.push(request);
   });
 
   const opening = [];
@@ -73,13 +67,14 @@ try {
 
   const typing = [];
   for (let i = 0; i <= runs; i++) {
+    const before = sent.length;
     const result = await page.evaluate(
       ({ text }) =>
         new Promise((done, fail) => {
           document.getElementById("list").dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true, bubbles: true, cancelable: true }));
           const input = document.getElementById("palInput");
           const list = document.getElementById("palList");
-          window.__searches = [];
+          performance.clearResourceTimings();
           let lastKey = 0;
           let at = 0;
           const typeNext = () => {
@@ -94,9 +89,9 @@ try {
             seen.disconnect();
             // Let a second search (if any were sent) show itself before counting.
             setTimeout(() => {
-              const sent = window.__searches;
+              const calls = performance.getEntriesByType("resource").filter((e) => e.name.includes("/__quarn/invoke"));
               input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
-              done({ toFiles: drawnAt - lastKey, searchMs: sent[0]?.ms ?? NaN, sent: sent.length });
+              done({ toFiles: drawnAt - lastKey, searchMs: calls[0] ? calls[0].responseEnd - calls[0].startTime : NaN });
             }, 600);
           });
           seen.observe(list, { childList: true, subtree: true });
@@ -105,7 +100,7 @@ try {
         }),
       { text: pattern.slice(0, 10).padEnd(10, pattern.at(-1)) },
     );
-    if (i > 0) typing.push(result);
+    if (i > 0) typing.push({ ...result, sent: sent.length - before });
   }
 
   const f = (x) => x.toFixed(1);
