@@ -7,6 +7,7 @@
 
 import { MOVE_KEYS } from "./selection";
 import type { Opener, Platform } from "./types";
+import { perPlatform } from "./wording";
 
 export interface KeyPress {
   key: string;
@@ -111,7 +112,7 @@ export const ACTIONS = {
   cut: { label: "Cut", keys: [bind("list", "Ctrl+X", KEEP)], when: localSelection },
   paste: { label: "Paste {} item(s)", keys: [bind("list", "Ctrl+V")] },
   rename: { label: "Rename", keys: [bind("list", "F2")] },
-  trash: { label: { windows: "Move to Recycle Bin", linux: "Move to Trash" }, keys: [bind("list", "Delete")] },
+  trash: { label: perPlatform("moveToBin"), keys: [bind("list", "Delete")] },
   clearSelection: { label: "Clear the selection", keys: [bind("list", "Escape", KEEP)] },
   move: { label: "Move the selection", keys: MOVE_KEYS.map((key) => bind("list", key)), when: (s) => s.filesView },
   openTab: { label: "Open in new tab", keys: [bind("list", "Ctrl+Enter", KEEP)], when: (s) => s.oneFolder },
@@ -136,7 +137,7 @@ export const ACTIONS = {
   // The context menus of the file list and the projects view.
   openIn: { label: "Open in {}" },
   openInVisualStudio: { label: "Open in Visual Studio" },
-  showInExplorer: { label: "Show in File Explorer" },
+  showInExplorer: { label: perPlatform("showInFileManager") },
   pin: { label: "Pin to sidebar" },
   unpin: { label: "Unpin" },
   addToWorkspace: { label: 'Add to workspace "{}"' },

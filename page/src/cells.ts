@@ -33,6 +33,8 @@ export interface RowMarks {
   selected: boolean;
   /** The entry is on a cut page clipboard: drawn faded. */
   cut: boolean;
+  /** The row can be dragged (everywhere but in SSH locations). */
+  draggable?: boolean;
 }
 
 /** The row of display row `index`; `nowMs` decides "Today" in the date. */
@@ -40,7 +42,7 @@ export function entryRow(entry: Entry, index: number, marks: RowMarks, info: Pro
   const cls = "row" + (marks.selected ? " sel" : "") + (marks.cut ? " cut" : "");
   const ico = entry.is_dir ? folderIcon(entry.project) : fileIcon(entry.ext);
   return (
-    `<div class="${cls}" data-i="${index}">` +
+    `<div class="${cls}" data-i="${index}"${marks.draggable ? ' draggable="true"' : ""}>` +
     `<span class="c nm${entry.hidden ? " hid" : ""}">${ico}<span class="t">${escapeHtml(entry.name)}</span></span>` +
     `<span class="c pj">${projectCell(entry, info)}</span>` +
     `<span class="c md">${formatDate(entry.modified, nowMs)}</span>` +

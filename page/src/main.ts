@@ -22,11 +22,14 @@ import { state, storage } from "./state";
 import { newTab } from "./tabs";
 import type { Location, Opener, Place } from "./types";
 import { el } from "./ui/dom";
+import { dragDropView } from "./ui/dragdrop";
 import { filterView } from "./ui/filterbox";
+import { flowsView } from "./ui/flows";
 import { headerView } from "./ui/header";
 import { keysView } from "./ui/keys";
 import { listMouseView } from "./ui/listmouse";
 import { menuView } from "./ui/menu";
+import { paletteView } from "./ui/palette";
 import { fileListView } from "./ui/rows";
 import { sidebarView } from "./ui/sidebar";
 import { statusView } from "./ui/status";
@@ -52,6 +55,9 @@ const VIEWS = [
   toastView,
   menuView,
   keysView,
+  flowsView,
+  paletteView,
+  dragDropView,
 ];
 
 const list = <T>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);

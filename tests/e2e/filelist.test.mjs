@@ -228,6 +228,8 @@ describe("selection", () => {
     await row(page, "docs").click({ modifiers: ["Shift"] });
     await row(page, "src").click({ button: "right" });
     assert.deepEqual(await selectedNames(page), ["docs", "src"]);
+    // The context menu is open now; a press on the empty sidebar closes it.
+    await page.mouse.click(5, 790);
     await row(page, "zeta.log").click({ button: "right" });
     assert.deepEqual(await selectedNames(page), ["zeta.log"]);
   });
@@ -246,18 +248,16 @@ describe("selection", () => {
   });
 });
 
-test("keys keep the web view's default while their action is not there yet, and where they keep it on purpose", async () => {
+test("keys suppress the web view's default where they act, except those that keep it on purpose", async () => {
   await row(page, "src").click();
+  // None of these opens the palette or a dialog, which would take the keys after it.
   const prevented = await page.evaluate(() =>
     [
-      ["Ctrl+k", "k", true, false],
-      ["Delete", "Delete", false, false],
-      ["F2", "F2", false, false],
       ["Ctrl+v", "v", true, false],
       ["Ctrl+c", "c", true, false],
-      ["Ctrl+Shift+N", "N", true, true],
-      ["q", "q", false, false],
+      ["Ctrl+x", "x", true, false],
       ["Escape", "Escape", false, false],
+      ["F5", "F5", false, false],
       ["Ctrl+a", "a", true, false],
       ["Ctrl+f", "f", true, false],
     ].map(([name, key, ctrlKey, shiftKey]) => {
@@ -267,17 +267,15 @@ test("keys keep the web view's default while their action is not there yet, and 
     }),
   );
   assert.deepEqual(prevented, [
-    "Ctrl+k: kept",
-    "Delete: kept",
-    "F2: kept",
-    "Ctrl+v: kept",
+    "Ctrl+v: suppressed",
     "Ctrl+c: kept",
-    "Ctrl+Shift+N: kept",
-    "q: kept",
+    "Ctrl+x: kept",
     "Escape: kept",
+    "F5: suppressed",
     "Ctrl+a: suppressed",
     "Ctrl+f: suppressed",
   ]);
+  await at(page, "list");
   assert.deepEqual(await selectedNames(page), ["docs", "src", "file2.txt", "file10.txt", "Readme", "readme.md", "zeta.log"]);
   assert.equal(await page.evaluate(() => document.activeElement.id), "filter");
 });

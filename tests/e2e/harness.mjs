@@ -129,7 +129,8 @@ export function pageSuite(shape, { open } = {}) {
   before(async () => {
     suite.tree = await makeTree(shape);
     suite.home = path.join(suite.tree.root, "home");
-    suite.host = await startDevhost({ env: { HOME: suite.home } });
+    // The freedesktop Trash lives under the fixture's home as well.
+    suite.host = await startDevhost({ env: { HOME: suite.home, XDG_DATA_HOME: path.join(suite.home, ".local/share") } });
     suite.browser = await launchChromium();
   });
   after(async () => {

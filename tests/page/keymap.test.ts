@@ -73,6 +73,18 @@ describe("key bindings", () => {
     ["Alt+q", {}, null],
     [" ", {}, null],
     ["Tab", {}, null],
+    ["Ctrl+Shift+P", { paletteOpen: true }, "paletteCommands"],
+    ["Ctrl+p", { paletteOpen: true, inTextField: true }, "palette"],
+    ["q", { paletteOpen: true, inTextField: true }, null],
+    ["Delete", { paletteOpen: true, selected: 1 }, null],
+    ["F5", { paletteOpen: true }, null],
+    ["Ctrl+Shift+C", { selected: 1, inTextField: true }, null],
+    ["Ctrl+v", { inTextField: true }, null],
+    ["Ctrl+x", { selected: 1, ssh: true }, null],
+    ["Ctrl+Shift+C", { selected: 1, ssh: true }, "copyPaths"],
+    ["Alt+ArrowLeft", { inTextField: true }, "back (default kept)"],
+    ["Ctrl+Shift+k", {}, "palette"],
+    ["Ctrl+Alt+p", {}, "palette"],
   ])("%# %s %j: %s", (combo, situation, out) => {
     expect(outcome(combo, situation)).toBe(out);
   });

@@ -55,3 +55,22 @@ describe("changing workspaces", () => {
     expect([...workspaces]).toEqual([["A", ["/a"]], ["B", ["/b1", "/b2"]], ["C", []], ["New", []]]);
   });
 });
+
+describe("adding and removing members", () => {
+  it("appends only new paths and creates a missing workspace", async () => {
+    const { addMembers, removeMembers } = await import("../../page/src/workspaces");
+    const map = new Map([["A", ["/x"]]]);
+    addMembers(map, "A", ["/x", "/y", "/y"]);
+    addMembers(map, "B", ["/z"]);
+    expect([...map]).toEqual([
+      ["A", ["/x", "/y"]],
+      ["B", ["/z"]],
+    ]);
+    removeMembers(map, "A", ["/x", "/nope"]);
+    removeMembers(map, "Gone", ["/z"]);
+    expect([...map]).toEqual([
+      ["A", ["/y"]],
+      ["B", ["/z"]],
+    ]);
+  });
+});

@@ -11,7 +11,8 @@ import type { Entry } from "../types";
 import type { View } from "../views";
 import { el } from "./dom";
 
-function rowAt(target: EventTarget | null): { index: number; entry: Entry } | null {
+/** The entry row under an event's target, with its display-row index. */
+export function rowAt(target: EventTarget | null): { index: number; entry: Entry } | null {
   const row = (target as Element | null)?.closest?.<HTMLElement>(".row[data-i]");
   if (!row) return null;
   const index = Number(row.dataset.i);

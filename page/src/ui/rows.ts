@@ -28,11 +28,12 @@ function drawRows(): void {
   const sel = tab().sel;
   const cut = state.clipboard?.cut ? new Set(state.clipboard.paths) : null;
   const nowMs = Date.now();
+  const draggable = tab().loc.kind !== "ssh";
   let html = "";
   for (let i = first; i < end; i++) {
     const row = rows[i];
     html += isEntryRow(row)
-      ? entryRow(row.entry, i, { selected: sel.has(row.entry.path), cut: cut?.has(row.entry.path) ?? false }, state.info.get(row.entry.path), nowMs)
+      ? entryRow(row.entry, i, { selected: sel.has(row.entry.path), cut: cut?.has(row.entry.path) ?? false, draggable }, state.info.get(row.entry.path), nowMs)
       : groupRow(row.group);
   }
   const layer = el("rows");

@@ -57,7 +57,7 @@ function drawSidebar(): void {
     .join("");
 }
 
-function togglePin(path: string): void {
+export function togglePin(path: string): void {
   const pinned = state.settings.pinned;
   const at = pinned.indexOf(path);
   if (at >= 0) pinned.splice(at, 1);

@@ -1,0 +1,172 @@
+// The command palette's items as data: the sections and their limits, the
+// match test they share with the filter box, the command mode behind ">",
+// the highlight of the matched text, and the message under a file search.
+
+import { paletteCommands } from "./actions";
+import type { PaletteCommand } from "./actions";
+import { escapeHtml } from "./escape";
+import { weight } from "./frecency";
+import { matches } from "./listing";
+import type { PathOps } from "./paths";
+import type { FrecencyRecord } from "./settings";
+import type { Opener, Platform } from "./types";
+import type { WorkspaceMap } from "./workspaces";
+
+export const SECTION = {
+  projects: "Workspace projects",
+  jump: "Jump to",
+  files: "Files",
+  commands: "Commands",
+} as const;
+
+export type PaletteRun =
+  | { kind: "folder"; path: string }
+  | { kind: "file"; path: string }
+  | { kind: "command"; command: PaletteCommand };
+
+export interface PaletteItem {
+  section: string;
+  label: string;
+  detail: string;
+  icon: string;
+  /** The text marked in the label. */
+  hl: string;
+  run: PaletteRun;
+}
+
+export const LIMITS = { projects: 5, jumpQuery: 6, jumpEmpty: 10, files: 60 } as const;
+
+export const EMPTY_HINT = "Type to search this folder and everything under it. Start with > for commands.";
+
+export interface PaletteSources {
+  workspaces: WorkspaceMap;
+  frecency: Map<string, FrecencyRecord>;
+  nowSec: number;
+  openers: Opener[];
+  platform: Platform;
+  paths: PathOps;
+}
+
+export interface PaletteList {
+  items: PaletteItem[];
+  /** In command mode, no search and no message follow. */
+  commandMode: boolean;
+}
+
+/** The items for the input text `input` before any file search. */
+export function paletteItems(input: string, src: PaletteSources): PaletteList {
+  const q = input.trim();
+  if (q.startsWith(">")) {
+    const c = q.slice(1).trim().toLowerCase();
+    const items = paletteCommands(src.openers, src.platform)
+      .filter((cmd) => matches(cmd.label.toLowerCase(), c))
+      .map((command): PaletteItem => ({
+        section: SECTION.commands,
+        label: command.label,
+        detail: "",
+        icon: "›",
+        hl: c,
+        run: { kind: "command", command },
+      }));
+    return { items, commandMode: true };
+  }
+  const lower = q.toLowerCase();
+  const items: PaletteItem[] = [];
+  if (q !== "") {
+    outer: for (const [workspace, members] of src.workspaces) {
+      for (const path of members) {
+        const name = src.paths.baseName(path);
+        if (!matches(name.toLowerCase(), lower)) continue;
+        items.push({ section: SECTION.projects, label: name, detail: `${workspace} · ${path}`, icon: "▤", hl: q, run: { kind: "folder", path } });
+        if (items.length === LIMITS.projects) break outer;
+      }
+    }
+  }
+  // Array.prototype.sort is stable: equal weights keep the table's order.
+  const jumps = [...src.frecency]
+    .filter(([path]) => matches(path.toLowerCase(), lower))
+    .map(([path, rec]) => ({ path, w: weight(rec, src.nowSec) }))
+    .sort((a, b) => b.w - a.w)
+    .slice(0, q === "" ? LIMITS.jumpEmpty : LIMITS.jumpQuery);
+  for (const { path } of jumps) {
+    items.push({ section: SECTION.jump, label: src.paths.baseName(path), detail: path, icon: "↪", hl: q, run: { kind: "folder", path } });
+  }
+  return { items, commandMode: false };
+}
+
+export interface SearchHit {
+  name: string;
+  path: string;
+  is_dir: boolean;
+}
+
+export interface SearchResult {
+  hits: SearchHit[];
+  scanned: number;
+  ms: number;
+  truncated: boolean;
+}
+
+/** The query without its first "ext:" clause: what the file hits highlight. */
+export function withoutExtClause(q: string): string {
+  return q.replace(/ext:\S*/i, "").trim();
+}
+
+export function fileItems(hits: SearchHit[], q: string): PaletteItem[] {
+  const hl = withoutExtClause(q);
+  return hits.slice(0, LIMITS.files).map((hit) => ({
+    section: SECTION.files,
+    label: hit.name,
+    detail: hit.path,
+    icon: hit.is_dir ? "▸" : "·",
+    hl,
+    run: hit.is_dir ? { kind: "folder", path: hit.path } : { kind: "file", path: hit.path },
+  }));
+}
+
+export function searchingMessage(folder: string): string {
+  return `Searching ${folder}…`;
+}
+
+/** The line under the hits; `grouping` writes a count with the locale's digit grouping. */
+export function searchMessage(result: SearchResult, grouping: (n: number) => string): string {
+  return (
+    `${result.hits.length} matches · ${grouping(result.scanned)} items scanned in ${result.ms} ms` +
+    (result.truncated ? " (stopped early, narrow the folder)" : "") +
+    " · skips node_modules, .git, target"
+  );
+}
+
+/**
+ * The label as markup with the first occurrence of `hl` marked, ignoring
+ * case; plain when `hl` is empty or occurs only as scattered characters.
+ */
+export function highlight(label: string, hl: string): string {
+  if (hl === "") return escapeHtml(label);
+  const lowerLabel = label.toLowerCase();
+  // Lower-casing that changes a length (a few letters do) would shift the
+  // found position against the label: such a label is shown plain.
+  const at = lowerLabel.length === label.length ? lowerLabel.indexOf(hl.toLowerCase()) : -1;
+  if (at < 0) return escapeHtml(label);
+  const end = at + hl.length;
+  return escapeHtml(label.slice(0, at)) + `<mark>${escapeHtml(label.slice(at, end))}</mark>` + escapeHtml(label.slice(end));
+}
+
+/** The palette's rows as markup: section headings, items, then the message. */
+export function paletteMarkup(items: PaletteItem[], selected: number, message: string | null): string {
+  let html = "";
+  let section = "";
+  items.forEach((item, i) => {
+    if (item.section !== section) {
+      section = item.section;
+      html += `<div class="sec">${escapeHtml(section)}</div>`;
+    }
+    html +=
+      `<div class="it${i === selected ? " on" : ""}" data-pi="${i}">` +
+      `<span class="ic">${escapeHtml(item.icon)}</span>` +
+      `<span class="lb">${highlight(item.label, item.hl)}</span>` +
+      `<span class="p">${escapeHtml(item.detail)}</span></div>`;
+  });
+  if (message !== null) html += `<div class="msg">${escapeHtml(message)}</div>`;
+  return html;
+}
