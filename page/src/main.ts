@@ -20,6 +20,7 @@ import { flush } from "./redraw";
 import { readSettings } from "./settings";
 import { state, storage } from "./state";
 import { newTab } from "./tabs";
+import { updateActions } from "./updates";
 import type { Location, Opener, Place } from "./types";
 import { el } from "./ui/dom";
 import { filterView } from "./ui/filterbox";
@@ -71,6 +72,7 @@ async function start(): Promise<void> {
 
   provide(navigationActions);
   provide(folderActions);
+  provide(updateActions);
   for (const view of VIEWS) registerView(view);
 
   const [places, openers, hosts] = await Promise.all([
@@ -91,7 +93,7 @@ async function start(): Promise<void> {
   el("list").focus();
   document.documentElement.dataset.started = "1";
 
-  setTimeout(() => perform("checkUpdate", { quiet: true }), 3000);
+  setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);
 }
 
 void start();
