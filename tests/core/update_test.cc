@@ -566,6 +566,38 @@ TEST_F(Releases, CheckFailuresSayWhatWentWrong) {
   EXPECT_TRUE(offer->has_value());
 }
 
+TEST(Fetch, ATimeLimitEndsASilentServer) {
+  // Listening, never answering: the connection is made and nothing comes.
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/latest.json";
+  auto body = update::fetch(url, {1024, "too large", /*seconds=*/1});
+  close(fd);
+  ASSERT_FALSE(body.ok());
+  EXPECT_EQ(body.error().message.rfind("127.0.0.1 did not answer in time: ", 0), 0u) << body.error().message;
+}
+
+TEST(Fetch, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
+  TempDir dir;
+  run_ok("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                     "-keyout", dir / "key.pem", "-out", dir / "cert.pem"});
+  httplib::SSLServer server((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
+  server.Get("/latest.json", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  auto body = update::fetch("https://127.0.0.1:" + std::to_string(port) + "/latest.json", {1024, "too large", 10});
+  server.stop();
+  serving.join();
+  ASSERT_FALSE(body.ok());
+  EXPECT_EQ(body.error().message.rfind("the secure connection to 127.0.0.1 failed: ", 0), 0u) << body.error().message;
+}
+
 TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
   for (bool legacy : {false, true}) {
     write_file(program, "#!/bin/sh\necho 0.2.0\n");
