@@ -128,7 +128,9 @@ Expected<Release> read_manifest(std::string_view text) {
 }
 
 Expected<Download> download_for(const Release& release, std::string_view target) {
-  return download_in(Json::parse(release.raw_json), target);
+  Json doc = Json::parse(release.raw_json, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return Error{"the release manifest is not valid JSON"};
+  return download_in(doc, target);
 }
 
 }  // namespace quarn::update
