@@ -1,15 +1,33 @@
-// Program entry of `quarn`: the window host serving the shipped command table.
-// There is no updater yet: the host's services answer that they are not
-// available. Arguments are handed over untouched; only the test build's
-// automation hook ever looks at them.
+// Program entry of `quarn`: the window host serving the shipped command
+// table, with the updater and the process service. A restart closes the
+// window first, so the page's storage is written out as after a normal
+// close, and then starts the program file anew with the same arguments:
+// after an update, that file is the new version.
 
 #include <cstddef>
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "core/commands/host_services.h"
+#include "core/app/updater.h"
 #include "core/commands/table.h"
+#include "core/commands/updater_services.h"
 #include "core/host/gtk/window_host.h"
 
 int main(int argc, char** argv) {
-  return quarn::host::gtk::run(quarn::command_table(), quarn::unavailable_services(),
-                               {argv, static_cast<std::size_t>(argc)});
+  const std::vector<std::string> args(argv, argv + argc);
+  quarn::update::Updater updater(quarn::app::updater_settings());
+  const std::string program = quarn::app::updater_settings().program;
+  bool restart = false;
+  const quarn::HostServices services = quarn::updater_services(updater, [&restart] {
+    restart = true;
+    quarn::host::gtk::close_main_window();
+    return quarn::Reply::value("null");
+  });
+  const int code = quarn::host::gtk::run(quarn::command_table(), services, {argv, static_cast<std::size_t>(argc)});
+  if (!restart) return code;
+  auto failed = quarn::platform::exec_program(program, args);
+  std::cerr << "error while running Quarn: cannot start " << program << " again: " << failed.error().message()
+            << std::endl;
+  return 1;
 }

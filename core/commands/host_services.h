@@ -5,8 +5,9 @@
 // of that form outside the list is refused ("Command process:exit not
 // allowed by ACL"), a name of any other form is looked up as a command.
 //
-// A host hands its services to its Dispatcher. Until the updater fills them
-// in, every host offers unavailable_services().
+// A host hands its services to its Dispatcher: the shipped hosts offer the
+// updater (updater_services.h); a host without one offers
+// unavailable_services().
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ struct HostServices {
   // On a worker: null when no newer version exists, else the update offer
   // {rid, currentVersion, version, date, body, rawJson}.
   std::function<Reply()> check_update;
-  // On a worker: downloads the offer `rid` names, verifies it and starts its
-  // installer, which ends this process. Null when it returns instead.
+  // On a worker: downloads the offer `rid` names, verifies it and installs
+  // it over the running program; null, and the page then asks to restart.
   std::function<Reply(std::uint64_t rid)> download_and_install;
   // On the UI thread: ends the process and starts the program again.
   std::function<Reply()> restart;

@@ -130,7 +130,7 @@ export const ACTIONS = {
   sortName: { label: "Sort by name" },
   sortSize: { label: "Sort by size (largest first)" },
   connectSsh: { label: "Connect to SSH host…", tip: "Connect to an SSH host" },
-  checkUpdate: { label: "Check for updates" },
+  checkForUpdates: { label: "Check for updates" },
   startUpdate: { label: "Update to {} and restart" },
   newWorkspace: { label: "New workspace" },
 
@@ -281,7 +281,7 @@ export const PALETTE_COMMANDS = [
   "sortName",
   "sortSize",
   "connectSsh",
-  "checkUpdate",
+  "checkForUpdates",
 ] as const satisfies readonly ActionId[];
 
 export interface PaletteCommand {

@@ -20,6 +20,7 @@ import { flush, invalidate } from "./redraw";
 import { readSettings } from "./settings";
 import { state, storage } from "./state";
 import { newTab } from "./tabs";
+import { updateActions } from "./updates";
 import type { Location, Opener, Place } from "./types";
 import { el } from "./ui/dom";
 import { dragDropView } from "./ui/dragdrop";
@@ -77,6 +78,7 @@ async function start(): Promise<void> {
 
   provide(navigationActions);
   provide(folderActions);
+  provide(updateActions);
   for (const view of VIEWS) registerView(view);
 
   const [places, openers, hosts] = await Promise.all([
@@ -100,7 +102,7 @@ async function start(): Promise<void> {
   el("list").focus();
   document.documentElement.dataset.started = "1";
 
-  setTimeout(() => perform("checkUpdate", { quiet: true }), 3000);
+  setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);
 }
 
 void start();

@@ -7,7 +7,7 @@ import type { PathOps } from "./paths";
 import { posixPaths } from "./paths";
 import { defaultSettings, writeSetting } from "./settings";
 import type { KeyValueStore, SettingKey, Settings } from "./settings";
-import type { DisplayRow, Entry, Opener, PageClipboard, Place, Platform, ProjectInfo, Tab } from "./types";
+import type { DisplayRow, Entry, Opener, PageClipboard, Place, Platform, ProjectInfo, Tab, UpdateOffer } from "./types";
 
 export const state = {
   platform: "linux" as Platform,
@@ -31,7 +31,7 @@ export const state = {
   listTop: 0,
   settings: defaultSettings() as Settings,
   clipboard: null as PageClipboard | null,
-  pendingUpdate: null as { version: string } | null,
+  pendingUpdate: null as UpdateOffer | null,
   reloadGen: 0,
   /** A reload is running: the status bar says "Loading…". */
   loading: false,

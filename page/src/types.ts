@@ -71,3 +71,14 @@ export interface PageClipboard {
 export function isEntryRow(row: DisplayRow | undefined): row is { entry: Entry } {
   return row !== undefined && "entry" in row;
 }
+
+/** What an update check that found a newer version hands the page (its PendingUpdate). */
+export interface UpdateOffer {
+  /** The updater's handle for the offer, passed back to install it. */
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+  rawJson: unknown;
+}

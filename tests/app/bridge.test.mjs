@@ -104,6 +104,11 @@ describe("the bridge of the real program", { timeout: 180_000 }, () => {
 
   test("the host's services are reached through the same bridge; others are refused", async () => {
     const calls = async () => (await quarn.session.invoke("probe_service_calls")).ok;
+    // The page's own check at start has been answered (its button shows the
+    // probe's offer), so the calls counted below are this test's alone.
+    await waitFor("the page's update check at start", () =>
+      quarn.session.execute("return !!document.getElementById('doUpdate');"),
+    );
     const before = (await calls()).length;
     const answers = {
       check: await quarn.session.invoke("updater:check"),

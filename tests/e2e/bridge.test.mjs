@@ -177,6 +177,9 @@ describe("the host's services through the bridge", () => {
   const calls = async () => (await invoke("probe_service_calls", {})).ok;
 
   test("each allowed operation reaches the host's services, the updater's off the UI thread", async () => {
+    // The page's own check at start has been answered (its button shows the
+    // probe's offer), so the calls counted below are this test's alone.
+    await page.locator("#doUpdate").waitFor();
     const before = (await calls()).length;
     const answers = [
       await invoke("updater:check", {}),
@@ -210,22 +213,22 @@ describe("the host's services through the bridge", () => {
     assert.equal((await calls()).length, before);
   });
 
-  test("the shipped dev host has no updater, and says so", async () => {
+  test("the shipped dev host's updater wants a release key, and nothing outside the list runs", async () => {
     const shipped = await startDevhost({ program: "quarn-devhost" });
     try {
-      const post = async (cmd) => {
+      const post = async (cmd, args = {}) => {
         const response = await fetch(`${shipped.origin}/__quarn/invoke`, {
           method: "POST",
           headers: { "X-Quarn-Token": shipped.token },
-          body: JSON.stringify({ cmd, args: {} }),
+          body: JSON.stringify({ cmd, args }),
         });
         return response.json();
       };
       assert.deepEqual(
-        [await post("updater:check"), await post("process:restart"), await post("process:exit")],
+        [await post("updater:check"), await post("updater:download_and_install", { rid: 1 }), await post("process:exit")],
         [
-          { err: "The updater is not available in this build." },
-          { err: "Restarting is not available in this build." },
+          { err: "this build has no public key to verify updates with" },
+          { err: "no update offer 1; check for updates again" },
           { err: "Command process:exit not allowed by ACL" },
         ],
       );

@@ -213,7 +213,8 @@ describe("breadcrumbs and the path entry", () => {
     await at(page, "empty");
     assert.equal(await page.locator("#empty").textContent(), "This folder is empty.");
     assert.equal(await page.locator("#empty").isVisible(), true);
-    assert.equal(await page.locator("#status").textContent(), "0 items");
+    // The items only: the probe's update offer may have added its button by now.
+    assert.deepEqual(await page.$$eval("#status span", (items) => items.map((i) => i.textContent)), ["0 items"]);
   });
 
   test("a failed listing shows the core's text in a red notice, the empty list, and Back returns", async () => {

@@ -21,6 +21,7 @@ const NOT_PURE = new Set([
   "state.ts",
   "folder.ts",
   "nav.ts",
+  "updates.ts",
   "notice.ts",
   "command.ts",
   "bridge.ts",

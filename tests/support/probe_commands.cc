@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -87,8 +88,14 @@ const HostServices& probe_services() {
       .check_update =
           [] {
             note_call("updater:check");
-            const json offer = {{"rid", 1},      {"currentVersion", app::kVersion}, {"version", "99.0.0"},
-                                {"date", nullptr}, {"body", "probe"},              {"rawJson", "{}"}};
+            // A test may offer any text as the version, markup included.
+            const char* version = std::getenv("QUARN_PROBE_UPDATE_VERSION");
+            const json offer = {{"rid", 1},
+                                {"currentVersion", app::kVersion},
+                                {"version", version ? version : "99.0.0"},
+                                {"date", nullptr},
+                                {"body", "probe"},
+                                {"rawJson", "{}"}};
             return Reply::value(offer.dump());
           },
       .download_and_install =

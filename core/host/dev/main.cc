@@ -1,8 +1,29 @@
-// The development host serving the shipped command table. Like the window
-// host, it has no updater: the host's services answer that they are not
-// available.
+// The development host serving the shipped command table, with the updater
+// and a restart that starts the program file anew with the same arguments
+// (after an update, the new version), which prints its new address first.
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app/updater.h"
+#include "core/commands/updater_services.h"
 #include "core/host/dev/devhost.h"
 
 int main(int argc, char** argv) {
-  return quarn::host::dev::run(argc, argv, quarn::command_table(), quarn::unavailable_services());
+  const std::vector<std::string> args(argv, argv + argc);
+  quarn::update::Updater updater(quarn::app::updater_settings());
+  const std::string program = quarn::app::updater_settings().program;
+  const quarn::HostServices services = quarn::updater_services(updater, [args, program] {
+    // The page gets its answer before this process is replaced.
+    std::thread([args, program] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::cout << std::flush;
+      auto failed = quarn::platform::exec_program(program, args);
+      std::cerr << "quarn-devhost: cannot start " << program << " again: " << failed.error().message() << std::endl;
+    }).detach();
+    return quarn::Reply::value("null");
+  });
+  return quarn::host::dev::run(argc, argv, quarn::command_table(), services);
 }

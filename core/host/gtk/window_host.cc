@@ -95,6 +95,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 // the program like the title bar's close button.
 void on_view_close(WebKitWebView*, gpointer data) { close_window(static_cast<MainWindow*>(data)); }
 
+// The window of the running run(), for close_main_window().
+MainWindow* g_main_window = nullptr;
+
 gboolean on_stop_signal(gpointer data) {
   close_window(static_cast<MainWindow*>(data));
   return G_SOURCE_CONTINUE;
@@ -124,6 +127,7 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
 #endif
 
   MainWindow main;
+  g_main_window = &main;
   main.bridge = &bridge;
   main.window = make_main_window();
   const bool transparent = make_transparent(main.window);
@@ -147,7 +151,12 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   gtk_widget_show_all(main.window);
   gtk_widget_grab_focus(GTK_WIDGET(main.view));
   gtk_main();
+  g_main_window = nullptr;
   return main.exit_code;
+}
+
+void close_main_window() {
+  if (g_main_window) close_window(g_main_window);
 }
 
 }  // namespace quarn::host::gtk

@@ -18,4 +18,8 @@ namespace quarn::host::gtk {
 // test build looks only for its automation hook.
 int run(std::span<const Command> table, const HostServices& services, std::span<char* const> args = {});
 
+// Closes the main window the way its close button does, so the page's
+// storage is written out; run() then returns. For the restart service.
+void close_main_window();
+
 }  // namespace quarn::host::gtk

@@ -1,0 +1,35 @@
+// The program's own file, for updating it: where it is, whether this user
+// may replace it, replacing it in one step, and starting it anew in place of
+// the running process. Defined in the folder of the target's system.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/error.h"
+
+namespace quarn::platform {
+
+// The system and processor a release is built for, as release manifests
+// name them: "linux-x86_64", "windows-x86_64", ...
+std::string_view release_target();
+
+// The absolute path of the file this process was started from.
+Result<std::string> program_path();
+
+// Whether this user may create files in `folder` and rename them there.
+bool can_write_folder(const std::string& folder);
+
+// Puts `bytes` in place of the file at `path` so that the path always names
+// either the old file or the whole new one: the bytes go to a new file
+// beside it, are synced, get the old file's mode and are renamed over it in
+// one step. On any failure the old file stays as it was and the new one is
+// removed.
+Status replace_file(const std::string& path, std::string_view bytes);
+
+// Starts the program at `path` with `args` (its own name first) in place of
+// this process, keeping its id and environment. Returns only on failure.
+Status exec_program(const std::string& path, const std::vector<std::string>& args);
+
+}  // namespace quarn::platform

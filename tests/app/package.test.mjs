@@ -1,0 +1,83 @@
+// The release packages as CPack makes them from the install rules: the .deb
+// unpacked by dpkg into a scratch root, the archive into a scratch ~/.local,
+// each holding the program, its desktop entry and its icons in every size.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { mkdir, mkdtemp, readdir, readFile, rm, stat } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import { execFile } from "node:child_process";
+
+import { buildDir } from "./harness.mjs";
+
+/** Runs a program to its end; its standard output. */
+function run(command, args) {
+  return new Promise((resolve, reject) => {
+    execFile(command, args, { timeout: 600_000, maxBuffer: 1 << 24 }, (error, stdout, stderr) =>
+      error ? reject(new Error(`${command} ${args.join(" ")}: ${error.message}\n${stderr}`)) : resolve(stdout),
+    );
+  });
+}
+
+const projectVersion = /project\(Quarn VERSION ([0-9.]+)/.exec(
+  readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"),
+)[1];
+const ICON_SIZES = [16, 32, 48, 64, 128, 256];
+
+let scratch;
+let packages;
+before(async () => {
+  scratch = await mkdtemp(path.join(os.tmpdir(), "quarn-package-"));
+  packages = path.join(scratch, "packages");
+  // CPack strips the program it packs, which takes a while for the test build.
+  await run("cpack", ["--config", path.join(buildDir, "CPackConfig.cmake"), "-G", "DEB;TGZ", "-B", packages]);
+}, { timeout: 600_000 });
+after(() => rm(scratch, { recursive: true, force: true }));
+
+async function findPackage(suffix) {
+  const names = (await readdir(packages)).filter((n) => n.endsWith(suffix));
+  assert.equal(names.length, 1, `one ${suffix} package in ${names}`);
+  return path.join(packages, names[0]);
+}
+
+/** The program, the desktop entry and the icons under `prefix`. */
+async function assertLaidOut(prefix) {
+  const program = await stat(path.join(prefix, "bin/quarn"));
+  assert.ok(program.isFile() && program.mode & 0o111, "bin/quarn is an executable file");
+  const entry = await readFile(path.join(prefix, "share/applications/live.tolvane.quarn.desktop"), "utf8");
+  assert.match(entry, /^Exec=quarn$/m);
+  assert.match(entry, /^Icon=live\.tolvane\.quarn$/m);
+  for (const size of ICON_SIZES) {
+    const icon = path.join(prefix, `share/icons/hicolor/${size}x${size}/apps/live.tolvane.quarn.png`);
+    assert.ok((await stat(icon)).size > 0, icon);
+  }
+  assert.ok((await stat(path.join(prefix, "share/icons/hicolor/scalable/apps/live.tolvane.quarn.svg"))).size > 0);
+}
+
+test("the .deb installs the program, its desktop entry and its icons under /usr", async () => {
+  const deb = await findPackage(".deb");
+  const root = path.join(scratch, "root");
+  await run("dpkg", ["-x", deb, root]);
+  await assertLaidOut(path.join(root, "usr"));
+  assert.deepEqual(await readdir(root), ["usr"], "nothing outside /usr");
+
+  const field = async (name) => (await run("dpkg-deb", ["-f", deb, name])).trim();
+  assert.equal(await field("Package"), "quarn");
+  assert.equal(await field("Version"), projectVersion);
+  // The libraries the program links, as dpkg-shlibdeps found them.
+  const depends = await field("Depends");
+  for (const library of ["libwebkit2gtk-4.1-0", "libgtk-3-0", "libsodium23", "libcurl4"]) {
+    assert.match(depends, new RegExp(`(^|, )${library.replace(/[.]/g, "\\.")}( |,|$)`), depends);
+  }
+});
+
+test("the archive unpacks into ~/.local as a per-user install", async () => {
+  const archive = await findPackage(".tar.gz");
+  const local = path.join(scratch, "home/.local");
+  await mkdir(local, { recursive: true });
+  await run("tar", ["-xzf", archive, "-C", local]);
+  await assertLaidOut(local);
+  assert.deepEqual((await readdir(local)).sort(), ["bin", "share"]);
+});
