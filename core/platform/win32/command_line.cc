@@ -37,8 +37,8 @@ std::wstring path_variable() {
 
 }  // namespace
 
-std::wstring quote_argument(std::wstring_view argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
+std::wstring quote_argument(std::wstring_view argument, bool always) {
+  if (!always && !argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
     return std::wstring(argument);
   }
   std::wstring out = L"\"";
@@ -72,7 +72,9 @@ std::optional<std::wstring> cmd_command_line(std::wstring_view cmd_path, const s
   for (const std::string& arg : args) {
     if (arg.find_first_of(std::string_view("\r\n\0\"", 4)) != std::string::npos) return std::nullopt;
     line.push_back(L' ');
-    for (wchar_t c : quote_argument(widen(arg))) {
+    const std::wstring wide = widen(arg);
+    const bool special = wide.find_first_of(L"()%!^<>&|;,=") != std::wstring::npos;
+    for (wchar_t c : quote_argument(wide, special)) {
       if (std::wstring_view(L"()%!^\"<>&|").find(c) != std::wstring_view::npos) line.push_back(L'^');
       line.push_back(c);
     }

@@ -17,7 +17,8 @@ namespace quarn::platform::win32 {
 // no space, tab, line break or double quote and is not empty; otherwise in
 // double quotes, with each quote and each run of backslashes before a quote
 // (or before the closing quote) escaped.
-std::wstring quote_argument(std::wstring_view argument);
+// `always` quotes any argument.
+std::wstring quote_argument(std::wstring_view argument, bool always = false);
 
 // The program and its arguments, each quoted, separated by spaces.
 std::wstring command_line(std::wstring_view program, const std::vector<std::string>& args);
@@ -26,6 +27,9 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::stri
 // above, then every character the interpreter gives a meaning to
 // (( ) % ! ^ " < > & |) prefixed with its escape character "^", so the
 // interpreter runs the one command and passes each argument on unchanged.
+// An argument holding any of them (or ";", "," or "=", which separate
+// arguments for it) is always quoted: a batch file that gets it reads it
+// again, and only the quotes keep it one plain argument there.
 // Nothing when an argument holds what no escaping carries through the
 // interpreter (a line break or a NUL) or a double quote, which a batch file
 // such as an editor's launcher would read as the end of a quoted argument.
