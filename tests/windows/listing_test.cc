@@ -15,6 +15,7 @@
 #include "core/fs/preview_text.h"
 #include "core/platform/win32/wide.h"
 #include "core/search/search.h"
+#include "core/text/text.h"
 #include "tests/windows/scratch.h"
 #include "tests/windows/wine.h"
 
@@ -189,6 +190,33 @@ TEST(WindowsListDir, AJunctionIsNotAFolderAndIsNeverEntered) {
   EXPECT_EQ(rows.at("link")["is_dir"], false);
   EXPECT_TRUE(rows.at("link")["project"].is_null());
   EXPECT_EQ(fs::folder_size(tmp.path()), 5u);
+}
+
+TEST(WindowsListDir, ANameWithALoneSurrogateIsListedWithAReplacementCharacter) {
+  SKIP_UNDER_WINE("its file names are stored as UTF-8 on the host, which cannot hold a lone surrogate");
+  Scratch tmp;
+  const std::wstring name{L'a', 0xD800, L'b'};
+  HANDLE h = CreateFileW((widen(tmp.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  json entries = list(tmp.path());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(entries[0]["path"], tmp / "a\xEF\xBF\xBD" "b");
+}
+
+TEST(WindowsText, NamesAreLowerCasedByTheSystemsUnicodeTables) {
+  EXPECT_EQ(text::lower("\xC3\x80RCHIVE.T\xC3\x89X"), "\xC3\xA0rchive.t\xC3\xA9x");  // ÀRCHIVE.TÉX
+  EXPECT_EQ(text::lower("\xCE\xA3\xCE\x91"), "\xCF\x83\xCE\xB1");  // ΣΑ: a sigma that is not final
+  HMODULE icu = LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!icu) SKIP_UNDER_WINE("it has no system ICU (icu.dll); names are lower-cased character by character there");
+  ASSERT_NE(icu, nullptr) << "Windows 10 1903 and later carry icu.dll";
+  FreeLibrary(icu);
+  // Full lower-casing: the capital dotted I becomes i and a combining dot, a
+  // final sigma takes its final form.
+  EXPECT_EQ(text::lower("\xC4\xB0"), "i\xCC\x87");
+  EXPECT_EQ(text::lower("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");
 }
 
 TEST(WindowsPreview, AFileHeldOpenForWritingByAnotherHandleStillPreviews) {
