@@ -1,5 +1,5 @@
 // places: home first (listed unchecked), then the user folders that exist,
-// then the drives: "/" and the volumes a Linux desktop shows. A probe that
+// then the drives the platform knows (see platform::volumes). A probe that
 // fails only leaves its place out.
 #include "core/fs/places.h"
 
@@ -55,14 +55,8 @@ void add_user_folders(std::vector<Place>& out, const std::string& home) {
 }
 
 void add_drives(std::vector<Place>& out) {
-  out.push_back({"/", "/", "drive"});
-  std::vector<std::string> seen{"/"};
-  for (std::string& mount : platform::shown_mounts()) {
-    bool listed = false;
-    for (const std::string& s : seen) listed |= s == mount;  // a path mounted over twice shows once
-    if (listed) continue;
-    seen.push_back(mount);
-    out.push_back({text::lossy_utf8(base_name(mount)), text::lossy_utf8(mount), "drive"});
+  for (const platform::Volume& volume : platform::volumes()) {
+    out.push_back({text::lossy_utf8(volume.name), text::lossy_utf8(volume.path), "drive"});
   }
 }
 

@@ -1,7 +1,7 @@
 // The user's folders: the profile (home) folder, the standard folders as
 // the desktop's settings name them (the XDG user folders, often localised:
-// "Schreibtisch", "Téléchargements"), and the mounted volumes a desktop shows
-// the user.
+// "Schreibtisch", "Téléchargements"), and the volumes a desktop shows the
+// user.
 #pragma once
 
 #include <optional>
@@ -24,8 +24,16 @@ enum class UserFolder { desktop, downloads, documents, pictures };
 // settings are read once per process (the desktop library keeps them).
 std::optional<std::string> user_folder(UserFolder which);
 
-// Mount points a desktop would show (removable media, user mounts under the
-// home folder), in the system's mount order; never the system's own mounts.
-std::vector<std::string> shown_mounts();
+// A volume the sidebar lists among the drives: its label and its root.
+struct Volume {
+  std::string name;
+  std::string path;
+};
+
+// The volumes a user browses from: on Windows every drive letter from A to Z
+// whose root answers (named "C:", its root C:\ itself); on a POSIX desktop "/" first, then
+// the mounts a file manager would show (removable media, user mounts under
+// the home folder) in the system's mount order, each once.
+std::vector<Volume> volumes();
 
 }  // namespace quarn::platform

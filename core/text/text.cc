@@ -1,7 +1,6 @@
 #include "core/text/text.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "core/text/unicode_case.h"
 
 namespace quarn::text {
 
@@ -76,10 +75,7 @@ void lower_into(std::string_view utf8, std::string& out) {
     }
     return;
   }
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  u.toLower(icu::Locale::getRoot());
-  out.clear();
-  u.toUTF8String(out);
+  lower_unicode(utf8, out);
 }
 
 std::string lower(std::string_view utf8) {
@@ -88,12 +84,6 @@ std::string lower(std::string_view utf8) {
   return out;
 }
 
-std::string fold_case(std::string_view utf8) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  u.foldCase();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+std::string fold_case(std::string_view utf8) { return fold_unicode(utf8); }
 
 }  // namespace quarn::text

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/platform/process.h"
+#include "tests/shared/argument_lists.h"
 #include "tests/support/fixtures.h"
 
 namespace quarn {
@@ -34,6 +35,18 @@ TEST(Process, PassesArgumentsAsTheyAreWithoutAShell) {
   EXPECT_EQ(run->exit_code, 0);
   EXPECT_EQ(run->out, "two words|$HOME;echo x|*");
   EXPECT_TRUE(no_children_left());
+}
+
+TEST(Process, EveryArgumentArrivesAsGiven) {
+  for (const auto& args : testing::argument_lists()) {
+    std::vector<std::string> printed{"%s\n"};
+    printed.insert(printed.end(), args.begin(), args.end());
+    auto run = run_program({"printf", printed});
+    ASSERT_TRUE(run.ok()) << run.error().message();
+    std::string expected;
+    for (const std::string& a : args) expected += a + "\n";
+    EXPECT_EQ(run->out, expected);
+  }
 }
 
 struct ExitCase {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/platform/path_parts.h"
 #include "core/platform/user_folders.h"
 #include "core/text/text.h"
 
@@ -72,12 +73,16 @@ std::optional<std::string> user_folder(UserFolder which) {
   return std::string(dir);
 }
 
-std::vector<std::string> shown_mounts() {
-  std::vector<std::string> out;
+std::vector<Volume> volumes() {
+  std::vector<Volume> out{{"/", "/"}};
   GList* mounts = g_unix_mounts_get(nullptr);
   for (GList* item = mounts; item; item = item->next) {
     auto* mount = static_cast<GUnixMountEntry*>(item->data);
-    if (g_unix_mount_guess_should_display(mount)) out.emplace_back(g_unix_mount_get_mount_path(mount));
+    if (!g_unix_mount_guess_should_display(mount)) continue;
+    std::string path = g_unix_mount_get_mount_path(mount);
+    bool listed = false;
+    for (const Volume& v : out) listed |= v.path == path;  // a path mounted over twice shows once
+    if (!listed) out.push_back({final_name(path).value_or(path), path});
   }
   g_list_free_full(mounts, reinterpret_cast<GDestroyNotify>(g_unix_mount_free));
   return out;

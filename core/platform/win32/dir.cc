@@ -1,0 +1,188 @@
+// Windows: folders through FindFirstFileExW (basic information, large
+// fetches), which gives each entry's attributes, reparse tag, 64-bit size
+// and times in the same record as its name; those records answer the
+// metadata of listed names, so a listing makes no request per entry.
+// Metadata of a path comes from its handle, opened without following a
+// final link unless asked.
+#include <windows.h>
+
+#include <atomic>
+#include <unordered_map>
+
+#include "core/platform/dir.h"
+#include "core/platform/win32/file_info.h"
+#include "core/platform/win32/wide.h"
+
+namespace quarn::platform {
+
+namespace win32 {
+
+std::wstring pattern_of(const std::string& folder) { return widen(join(folder, "*")); }
+
+HANDLE find_first(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
+  return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
+}
+
+}  // namespace win32
+
+struct Dir::Impl {
+  std::string path;  // as opened, names are joined to it
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data{};
+  bool pending = false;  // `data` holds an entry not yet given out
+  bool failed = false;
+  std::unordered_map<std::string, Metadata> listed;  // what the enumeration said of each name
+  ~Impl() {
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  }
+};
+
+namespace {
+
+// Identities that could not be read must never equal another: each gets a
+// number of its own from a range the system's file indexes do not use.
+void unknown_identity(Metadata& m) {
+  static std::atomic<std::uint64_t> next{0};
+  m.device = ~0ULL;
+  m.inode = ~0ULL - next.fetch_add(1);
+}
+
+Result<Metadata> by_attributes(const std::wstring& wide) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return last_error();
+  DWORD tag = 0;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = win32::find_first(wide, found);
+    if (h != INVALID_HANDLE_VALUE) {
+      tag = found.dwReserved0;
+      FindClose(h);
+    }
+  }
+  Metadata m;
+  m.type = win32::type_of(data.dwFileAttributes, tag);
+  m.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  m.modified = win32::timestamp_of(data.ftLastWriteTime);
+  m.created = win32::timestamp_of(data.ftCreationTime);
+  m.hidden_flag = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  m.mode = data.dwFileAttributes;
+  unknown_identity(m);
+  return m;
+}
+
+// Through a handle: one request gives attributes, times, size and identity
+// (volume and file index), and the link is followed only when asked.
+Result<Metadata> by_handle(const std::wstring& wide, bool follow) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) {
+    OsError error = last_error();
+    CloseHandle(h);
+    return error;
+  }
+  DWORD tag = 0;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    FILE_ATTRIBUTE_TAG_INFO tag_info;
+    if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag_info, sizeof tag_info)) tag = tag_info.ReparseTag;
+  }
+  CloseHandle(h);
+  Metadata m;
+  m.type = win32::type_of(info.dwFileAttributes, tag);
+  m.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  m.modified = win32::timestamp_of(info.ftLastWriteTime);
+  m.created = win32::timestamp_of(info.ftCreationTime);
+  m.hidden_flag = (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  m.mode = info.dwFileAttributes;
+  m.device = info.dwVolumeSerialNumber;
+  m.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return m;
+}
+
+Result<Dir::Impl*> open_impl(const std::string& path) {
+  auto impl = std::make_unique<Dir::Impl>();
+  impl->path = path;
+  impl->find = win32::find_first(win32::pattern_of(path), impl->data);
+  if (impl->find == INVALID_HANDLE_VALUE) {
+    // A folder with no entry at all (an empty drive root) has nothing to
+    // match; a missing folder or a file answers otherwise.
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return last_error();
+  } else {
+    impl->pending = true;
+  }
+  return impl.release();
+}
+
+}  // namespace
+
+Dir::Dir(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Dir::Dir(Dir&&) noexcept = default;
+Dir::~Dir() = default;
+
+Result<Dir> Dir::open(const std::string& path) {
+  auto impl = open_impl(path);
+  if (!impl) return impl.error();
+  return Dir(std::unique_ptr<Impl>(*impl));
+}
+
+Result<Dir> Dir::open_child(std::string_view name) const {
+  // Never into a link or junction: the child must be a folder of its own.
+  auto meta = metadata(name, false);
+  if (!meta) return meta.error();
+  if (meta->type != FileType::directory) return OsError{ERROR_DIRECTORY};
+  auto impl = open_impl(join(impl_->path, name));
+  if (!impl) return impl.error();
+  return Dir(std::unique_ptr<Impl>(*impl));
+}
+
+bool Dir::next(DirEntry& entry) {
+  Impl& d = *impl_;
+  for (;;) {
+    if (!d.pending) {
+      if (d.find == INVALID_HANDLE_VALUE) return false;
+      if (!FindNextFileW(d.find, &d.data)) {
+        d.failed = GetLastError() != ERROR_NO_MORE_FILES;
+        FindClose(d.find);
+        d.find = INVALID_HANDLE_VALUE;
+        return false;
+      }
+    }
+    d.pending = false;
+    if (win32::is_dot_or_dotdot(d.data.cFileName)) continue;
+    entry.name = win32::narrow(d.data.cFileName);
+    Metadata meta = win32::metadata_of(d.data);
+    entry.type = meta.type;
+    unknown_identity(meta);
+    d.listed.insert_or_assign(entry.name, meta);
+    return true;
+  }
+}
+
+Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
+  if (!follow) {
+    auto found = impl_->listed.find(std::string(name));
+    if (found != impl_->listed.end()) return found->second;
+  }
+  return platform::metadata(join(impl_->path, name), follow);
+}
+
+bool Dir::failed() const { return impl_->failed; }
+
+int Dir::native_handle() const { return -1; }
+
+Result<Metadata> metadata(const std::string& path, bool follow) {
+  const std::wstring wide = win32::widen(path);
+  auto meta = by_handle(wide, follow);
+  if (meta) return meta;
+  // Some items refuse even a handle for their attributes (the paging file);
+  // their attributes still answer, without an identity.
+  if (meta.error().code == ERROR_FILE_NOT_FOUND || meta.error().code == ERROR_PATH_NOT_FOUND) return meta;
+  auto attributes = by_attributes(wide);
+  if (attributes) return attributes;
+  return meta;
+}
+
+}  // namespace quarn::platform

@@ -1,0 +1,121 @@
+// Windows: CreateProcessW without a console window (CREATE_NO_WINDOW), the
+// null device for input, one pipe per captured stream (standard error read
+// on a thread of its own, so a child that fills one pipe never stalls),
+// then the wait for its exit code.
+#include <windows.h>
+
+#include <thread>
+
+#include "core/platform/process.h"
+#include "core/platform/win32/command_line.h"
+#include "core/platform/win32/start.h"
+#include "core/platform/win32/wide.h"
+
+namespace quarn::platform {
+namespace {
+
+// A pipe whose write end the child inherits; the read end stays ours.
+Status make_pipe(HANDLE& read_end, HANDLE& write_end) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return last_error();
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  return success();
+}
+
+void read_all(HANDLE from, std::string& into) {
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
+}
+
+bool same_name(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// This process's environment with the request's "NAME=value" pairs over
+// it (names compared without regard to case, as Windows does), as a block.
+std::wstring environment_block(const std::vector<std::string>& overrides) {
+  auto name_of = [](std::wstring_view pair) { return pair.substr(0, pair.find(L'=', 1)); };
+  std::vector<std::wstring> wide;
+  for (const std::string& o : overrides) wide.push_back(win32::widen(o));
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* at = strings; at && *at; at += wcslen(at) + 1) {
+    const std::wstring_view pair(at);
+    bool replaced = false;
+    for (const std::wstring& o : wide) replaced = replaced || same_name(name_of(o), name_of(pair));
+    if (!replaced) block.append(pair).push_back(L'\0');
+  }
+  if (strings) FreeEnvironmentStringsW(strings);
+  for (const std::wstring& o : wide) block.append(o).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+}  // namespace
+
+Result<SpawnResult> run_program(const RunRequest& request) {
+  win32::Start start;
+  start.program = win32::find_program(request.program);
+  if (start.program.empty()) return OsError{ERROR_FILE_NOT_FOUND};
+  start.command_line = win32::command_line(win32::widen(request.program), request.args);
+  start.flags = CREATE_NO_WINDOW;
+  start.folder = win32::widen(request.working_folder);
+  std::wstring environment;
+  if (!request.env.empty()) {
+    environment = environment_block(request.env);
+    start.environment = environment.c_str();
+  }
+
+  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+  if (Status s = make_pipe(out_read, out_write); !s) return s.error();
+  if (request.capture_stderr) {
+    if (Status s = make_pipe(err_read, err_write); !s) {
+      CloseHandle(out_read);
+      CloseHandle(out_write);
+      return s.error();
+    }
+  } else {
+    err_write = win32::open_null(true);
+  }
+  start.input = win32::open_null(false);
+  start.output = out_write;
+  start.error = err_write;
+
+  auto process = win32::start_process(start);
+  // Our copies of the child's ends go, so the pipes end when the child does.
+  CloseHandle(start.input);
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  if (!process) {
+    CloseHandle(out_read);
+    if (err_read) CloseHandle(err_read);
+    return process.error();
+  }
+  CloseHandle(process->hThread);
+
+  SpawnResult result;
+  std::thread err_reader;
+  if (err_read) {
+    try {
+      err_reader = std::thread(read_all, err_read, std::ref(result.err));
+    } catch (const std::system_error&) {
+      CloseHandle(err_read);  // no thread to spare: the child sees a broken pipe on that stream
+      err_read = nullptr;
+    }
+  }
+  read_all(out_read, result.out);
+  CloseHandle(out_read);
+  if (err_reader.joinable()) err_reader.join();
+  if (err_read) CloseHandle(err_read);
+
+  WaitForSingleObject(process->hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process->hProcess, &code);
+  CloseHandle(process->hProcess);
+  result.exit_code = static_cast<int>(code);
+  return result;
+}
+
+}  // namespace quarn::platform

@@ -1,0 +1,34 @@
+// Windows: starting a program from a command line already built (see
+// command_line.h), for launch.cc, process.cc and desktop.cc. The child
+// inherits only the handles listed here. Only core/platform/win32/ includes
+// this.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/platform/error.h"
+
+namespace quarn::platform::win32 {
+
+struct Start {
+  std::wstring program;         // the executable's full path (find_program)
+  std::wstring command_line;    // its whole command line, argument 0 included
+  DWORD flags = 0;              // creation flags (CREATE_NO_WINDOW, ...)
+  std::wstring folder;          // working folder; empty: this process's own
+  const wchar_t* environment = nullptr;  // a UTF-16 block, or this process's
+  HANDLE input = nullptr, output = nullptr, error = nullptr;  // inheritable
+};
+
+// Creates the process; its handles are the caller's to close.
+Result<PROCESS_INFORMATION> start_process(const Start& start);
+
+// The null device, opened inheritable for a child's standard stream.
+HANDLE open_null(bool write);
+
+// Starts the program on the null device and lets it go at once.
+Status start_detached(Start start);
+
+}  // namespace quarn::platform::win32
