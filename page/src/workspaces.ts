@@ -50,3 +50,13 @@ export function renameWorkspace(workspaces: WorkspaceMap, old: string, name: str
   workspaces.delete(name);
   workspaces.set(name, members);
 }
+
+/**
+ * Appends each path the workspace does not hold yet, making the workspace
+ * when it is missing.
+ */
+export function addMembers(workspaces: WorkspaceMap, name: string, paths: readonly string[]): void {
+  const members = workspaces.get(name) ?? [];
+  for (const path of paths) if (!members.includes(path)) members.push(path);
+  workspaces.set(name, members);
+}
