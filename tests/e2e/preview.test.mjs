@@ -48,7 +48,8 @@ function makeFixtures() {
   writeFileSync(path.join(files, "PHOTO.PNG"), png(40, 30));
   sparse(path.join(files, "huge.png"), 60 * 1024 * 1024, png(20, 10));
   sparse(path.join(files, "limit.log"), LIMIT, Buffer.from("text at the start"));
-  sparse(path.join(files, "below.log"), LIMIT - 1, Buffer.from("just below the limit"));
+  // Text for the whole binary probe, so the hole after it does not make it binary.
+  sparse(path.join(files, "below.log"), LIMIT - 1, Buffer.from("just below the limit\n" + "-".repeat(5000)));
   makeRepo(path.join(files, "repo"), { remote: "https://example.org/me/repo.git", dirty: 3 });
 }
 
