@@ -73,6 +73,44 @@ describe("suggest families", () => {
     expect(names(suggestFamilies(input))).toEqual(out);
   });
 
+  it("agrees with a plain reading of the rules on random names", () => {
+    // The rules written out as they read, every name against every name.
+    const reference = (list: string[]) => {
+      const n = list.map(norm);
+      const taken = list.map(() => false);
+      const fams: { name: string; members: number[] }[] = [];
+      const order = list.map((_, i) => i).sort((a, b) => list[a].length - list[b].length);
+      for (const f of order) {
+        if (taken[f] || n[f].length < 4) continue;
+        const got = list.map((_, i) => i).filter((i) => !taken[i] && n[i].startsWith(n[f]));
+        if (got.length < 2) continue;
+        got.forEach((i) => (taken[i] = true));
+        fams.push({ name: list[f], members: got });
+      }
+      list.forEach((_, i) => {
+        if (taken[i] || n[i].length < 5) return;
+        const fam = fams.find((fm) => fm.members.some((m) => osa(n[m], n[i]) <= 1 || n[i].startsWith(n[m])));
+        if (!fam) return;
+        fam.members.push(i);
+        taken[i] = true;
+      });
+      return fams.map((f) => [f.name, f.members.map((i) => list[i])]);
+    };
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    let joinedNear = 0;
+    for (let round = 0; round < 200; round++) {
+      const list = Array.from({ length: 12 }, () =>
+        Array.from({ length: 5 + Math.floor(random() * 3) }, () => "abcab"[Math.floor(random() * 5)]).join(""),
+      );
+      const expected = reference(list);
+      expect(names(suggestFamilies(list)), list.join(" ")).toEqual(expected);
+      joinedNear += expected.filter(([name, members]) => !members.every((m) => norm(m).startsWith(norm(name as string)))).length;
+    }
+    // The lists exercise the near-name pass, not only the prefixes.
+    expect(joinedNear).toBeGreaterThan(5);
+  });
+
   it("groups a thousand names", () => {
     const many = Array.from({ length: 1000 }, (_, i) => `svc-${i % 97}-${Math.floor(i / 97)}`);
     const families = suggestFamilies(many);
