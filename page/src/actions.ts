@@ -159,6 +159,16 @@ export const ACTIONS = {
   unpinItem: { label: "Unpin" },
   renameWorkspace: { label: "Rename workspace" },
   deleteWorkspace: { label: "Delete workspace (keeps files)" },
+
+  // The buttons of the projects view, the attention banners and the preview pane.
+  makeWorkspace: { label: "Make workspace" },
+  showAttention: { label: "Show" },
+  calculateSize: { label: "Calculate size" },
+  paneVisualStudio: { label: "Visual Studio" },
+  paneShowInExplorer: { label: "Show in Explorer" },
+  paneRemoteVsCode: { label: "Open in VS Code (Remote)" },
+  paneRemoteTerminal: { label: "SSH terminal" },
+  paneDownload: { label: "Download" },
 } satisfies Record<string, Action>;
 
 export type ActionId = keyof typeof ACTIONS;

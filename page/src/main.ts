@@ -38,6 +38,9 @@ import { tabstripView } from "./ui/tabstrip";
 import { toastView } from "./ui/toast";
 import { toolbarView } from "./ui/toolbar";
 import { viewbarView } from "./ui/viewbar";
+import { bannersView } from "./ui/banners";
+import { previewView } from "./ui/preview";
+import { projectsView } from "./ui/projects";
 import { registerView } from "./views";
 
 // The projects view and its banners, the preview pane, the palette and the
@@ -52,6 +55,9 @@ const VIEWS = [
   headerView,
   fileListView,
   listMouseView,
+  projectsView,
+  bannersView,
+  previewView,
   statusView,
   toastView,
   menuView,

@@ -52,17 +52,17 @@ export function renameWorkspace(workspaces: WorkspaceMap, old: string, name: str
 }
 
 /**
- * Appends each path the workspace does not hold yet, creating the workspace
+ * Appends each path the workspace does not hold yet, making the workspace
  * when it is missing.
  */
-export function addMembers(workspaces: WorkspaceMap, name: string, paths: string[]): void {
+export function addMembers(workspaces: WorkspaceMap, name: string, paths: readonly string[]): void {
   const members = workspaces.get(name) ?? [];
   for (const path of paths) if (!members.includes(path)) members.push(path);
   workspaces.set(name, members);
 }
 
 /** Removes each of `paths` from the workspace's members. */
-export function removeMembers(workspaces: WorkspaceMap, name: string, paths: string[]): void {
+export function removeMembers(workspaces: WorkspaceMap, name: string, paths: readonly string[]): void {
   const members = workspaces.get(name);
   if (members) workspaces.set(name, members.filter((p) => !paths.includes(p)));
 }

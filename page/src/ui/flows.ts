@@ -111,7 +111,11 @@ export async function copyText(text: string): Promise<void> {
   else notice("Couldn't copy", true);
 }
 
-function addToWorkspace(name: string, paths: string[]): void {
+/**
+ * Appends the paths a workspace does not hold yet, making the workspace when
+ * it is missing; the projects view's families use it too.
+ */
+export function addToWorkspace(name: string, paths: readonly string[]): void {
   addMembers(state.settings.workspaces, name, paths);
   save("workspaces");
   notice(`Added ${paths.length} to ${name}`);

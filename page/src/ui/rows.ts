@@ -76,7 +76,7 @@ function drawEmpty(): void {
   show(empty, true);
 }
 
-function scrollIntoView(index: number): void {
+export function scrollIntoView(index: number): void {
   const list = el("list");
   const top = scrollFor(index, list.scrollTop, list.clientHeight);
   if (top !== null) list.scrollTop = top;

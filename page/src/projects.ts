@@ -1,0 +1,142 @@
+// The projects view as data and markup: which entries are project cards,
+// how recently each was worked on, the activity bands they fall into, the
+// families worth offering, and each card's title and meta line. Built as
+// text so the view sets a thousand cards at once.
+
+import { kindTag, shortBranch } from "./cells";
+import { kindColour } from "./colours";
+import { escapeHtml } from "./escape";
+import type { Family } from "./families";
+import { suggestFamilies } from "./families";
+import { formatAge } from "./formats";
+import { folderIcon, icon } from "./icons";
+import { filterText, keepEntry } from "./listing";
+import type { Entry, ProjectInfo } from "./types";
+
+export const NO_PROJECTS =
+  "No projects detected in this folder. Quarn looks for .git, package.json, Cargo.toml, .sln and similar.";
+
+export const BAND_HEADINGS = ["Active · last 15 days", "Warm · 16–60 days", "Dormant · 60+ days"] as const;
+export const FAMILIES_HEADING = "Families · suggested groups";
+
+/** The folders of the entry list that the file list would show and that are projects, in list order. */
+export function candidates(entries: readonly Entry[], filter: string, showHidden: boolean): Entry[] {
+  const text = filterText(filter);
+  return entries.filter((e) => e.is_dir && !!e.project && keepEntry(e, text, showHidden));
+}
+
+/** When the project was last worked on: its last commit, else the folder's modification time. */
+export function activityTime(entry: Entry, info: ProjectInfo | undefined): number {
+  return info?.last_commit ? info.last_commit : entry.modified;
+}
+
+/** 0 active (at most 15 days), 1 warm (at most 60), 2 dormant. */
+export function bandOf(time: number, nowMs: number): 0 | 1 | 2 {
+  const days = (nowMs / 1000 - time) / 86400;
+  return days <= 15 ? 0 : days <= 60 ? 1 : 2;
+}
+
+export interface MetaPiece {
+  /** The class of the piece, "" for none. */
+  cls: string;
+  text: string;
+}
+
+/** The card's meta line, piece by piece, in its order. */
+export function metaPieces(info: ProjectInfo | undefined, activity: number, nowMs: number): MetaPiece[] {
+  const pieces: MetaPiece[] = [];
+  if (info?.git) {
+    if (info.branch) pieces.push({ cls: "br", text: shortBranch(info.branch) });
+    pieces.push(info.dirty ? { cls: "dirty", text: `${info.dirty} changed` } : { cls: "clean", text: "clean" });
+  } else {
+    pieces.push({ cls: "nogit", text: "no git" });
+  }
+  if (info?.ahead) pieces.push({ cls: "dirty", text: `${info.ahead} unpushed` });
+  if (info?.git && !info.remote) pieces.push({ cls: "bad", text: "no remote" });
+  pieces.push({ cls: "age", text: formatAge(activity, nowMs) });
+  return pieces;
+}
+
+export function cardMarkup(entry: Entry, info: ProjectInfo | undefined, selected: boolean, nowMs: number): string {
+  const kind = entry.project ?? "";
+  const meta = metaPieces(info, activityTime(entry, info), nowMs)
+    .map((p) => `<span class="${p.cls}">${p.cls === "br" ? icon("branch", 12) : ""}${escapeHtml(p.text)}</span>`)
+    .join("");
+  return (
+    `<button class="pc${selected ? " sel" : ""}" data-path="${escapeHtml(entry.path)}" style="--lc:${kindColour(kind)}">` +
+    `<span class="pt">${folderIcon(kind, 20)}<span class="pn">${escapeHtml(entry.name)}</span>${kindTag(kind)}</span>` +
+    `<span class="pm">${meta}</span></button>`
+  );
+}
+
+export type Section =
+  | { band: 0 | 1 | 2; cards: Entry[] }
+  | { families: { family: Family; paths: string[] }[] };
+
+/**
+ * The view's sections in their order: each band that holds cards (newest
+ * first within it), with the families offered after the active band, or
+ * first when there is none.
+ */
+export function sections(
+  cards: readonly Entry[],
+  info: ReadonlyMap<string, ProjectInfo>,
+  inWorkspace: (path: string) => boolean,
+  nowMs: number,
+): Section[] {
+  const bands: { entry: Entry; time: number }[][] = [[], [], []];
+  for (const entry of cards) {
+    const time = activityTime(entry, info.get(entry.path));
+    bands[bandOf(time, nowMs)].push({ entry, time });
+  }
+  // A member's folder is the first card of that name.
+  const folderOf = new Map<string, string>();
+  for (const entry of cards) if (!folderOf.has(entry.name)) folderOf.set(entry.name, entry.path);
+  const offered = suggestFamilies(cards.map((e) => e.name))
+    .map((family) => ({ family, paths: family.members.map((m) => folderOf.get(m)!) }))
+    .filter(({ paths }) => paths.some((p) => !inWorkspace(p)));
+
+  const out: Section[] = [];
+  if (bands[0].length === 0 && offered.length > 0) out.push({ families: offered });
+  bands.forEach((members, band) => {
+    if (members.length === 0) return;
+    // Array sort is stable: equal times keep list order.
+    members.sort((a, b) => b.time - a.time);
+    out.push({ band: band as 0 | 1 | 2, cards: members.map((m) => m.entry) });
+    if (band === 0 && offered.length > 0) out.push({ families: offered });
+  });
+  return out;
+}
+
+function familyRow({ family }: { family: Family }, index: number, button: string): string {
+  const names = family.members.join(", ");
+  return (
+    `<div class="fam"><b class="fn">${escapeHtml(family.name)}</b>` +
+    `<span class="fm" title="${escapeHtml(names)}">${family.members.length} folders · ${escapeHtml(names)}</span>` +
+    `<button class="btn pri" data-fam="${index}">${escapeHtml(button)}</button></div>`
+  );
+}
+
+const heading = (text: string) => `<div class="bh"><span>${escapeHtml(text)}</span></div>`;
+
+/** The markup of all sections; `makeWorkspace` is the families' button label. */
+export function sectionsMarkup(
+  all: readonly Section[],
+  info: ReadonlyMap<string, ProjectInfo>,
+  selected: ReadonlySet<string>,
+  makeWorkspace: string,
+  nowMs: number,
+): string {
+  let html = "";
+  for (const section of all) {
+    if ("families" in section) {
+      html += `<section class="band fams">${heading(FAMILIES_HEADING)}`;
+      html += section.families.map((f, i) => familyRow(f, i, makeWorkspace)).join("") + "</section>";
+      continue;
+    }
+    html += `<section class="band">${heading(`${BAND_HEADINGS[section.band]} · ${section.cards.length}`)}<div class="cards">`;
+    for (const entry of section.cards) html += cardMarkup(entry, info.get(entry.path), selected.has(entry.path), nowMs);
+    html += "</div></section>";
+  }
+  return html;
+}

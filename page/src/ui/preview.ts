@@ -1,0 +1,116 @@
+// The preview pane: drawn from the selection at every draw, which takes a new
+// preview generation; a text reply is shown only while its generation is
+// still the current one, so a quick change of selection never shows the text
+// of an entry that is no longer selected. One handler serves every button.
+
+import "../preview.css";
+import { fileUrl, invoke } from "../bridge";
+import { call } from "../command";
+import { escapeHtml } from "../escape";
+import { formatSize } from "../formats";
+import { locationLabel } from "../location";
+import { openIn } from "../nav";
+import { notice } from "../notice";
+import { BINARY_TEXT, contentOf, entryMarkup, locationMarkup, README_CANDIDATES, README_CHARS, textMarkup } from "../pane";
+import { invalidate } from "../redraw";
+import { selectedEntries, state, tab } from "../state";
+import type { View } from "../views";
+import { el } from "./dom";
+
+interface TextPreview {
+  text: string | null;
+}
+
+let generation = 0;
+
+// The pane is not shown in a narrow window; it then asks the core for nothing.
+const narrow = typeof matchMedia === "function" ? matchMedia("(max-width: 1049.98px)") : null;
+
+function drawPreview(): void {
+  const gen = ++generation;
+  const pane = el("preview");
+  const loc = tab().loc;
+  const selected = selectedEntries();
+  if (selected.length !== 1) {
+    const members = loc.kind === "workspace" ? (state.settings.workspaces.get(loc.name)?.length ?? 0) : 0;
+    pane.innerHTML = locationMarkup(loc, locationLabel(loc, state.paths), selected.length, {
+      openers: state.openers,
+      members,
+      platform: state.platform,
+    });
+    return;
+  }
+  const [entry] = selected;
+  const ctx = { openers: state.openers, paths: state.paths, platform: state.platform, nowMs: Date.now() };
+  pane.innerHTML = entryMarkup(entry, state.info.get(entry.path), loc, ctx) + '<div class="pvbody"></div>';
+  if (loc.kind === "ssh" || narrow?.matches) return;
+  const body = pane.querySelector<HTMLElement>(".pvbody")!;
+  const content = contentOf(entry);
+  if (content === "image") body.innerHTML = `<img class="pvimg" alt="" src="${escapeHtml(fileUrl(entry.path))}">`;
+  else if (content === "text") void showText(entry.path, gen, body);
+  else if (content === "readme") void showReadme(entry.path, gen, body);
+}
+
+async function showText(path: string, gen: number, body: HTMLElement): Promise<void> {
+  const reply = await call<TextPreview>("preview_text", { path });
+  if (gen !== generation || !reply) return;
+  body.innerHTML = typeof reply.text === "string" ? textMarkup(reply.text) : `<p class="pvnote">${escapeHtml(BINARY_TEXT)}</p>`;
+}
+
+/** The README candidates one after another; their failures are not worth a notice. */
+async function showReadme(folder: string, gen: number, body: HTMLElement): Promise<void> {
+  for (const name of README_CANDIDATES) {
+    let reply: TextPreview | undefined;
+    try {
+      reply = await invoke<TextPreview>("preview_text", { path: state.paths.join(folder, name) });
+    } catch {
+      reply = undefined;
+    }
+    if (gen !== generation) return;
+    if (reply && typeof reply.text === "string" && reply.text !== "") {
+      body.innerHTML = textMarkup(Array.from(reply.text).slice(0, README_CHARS).join(""), name);
+      return;
+    }
+  }
+}
+
+/** Writes the folder's size into the button it was asked from, each click again. */
+async function calculateSize(button: HTMLElement, path: string): Promise<void> {
+  button.textContent = "Calculating…";
+  const total = await call<number>("folder_size", { path });
+  button.textContent = typeof total === "number" ? formatSize(total) : "Failed";
+}
+
+async function download(host: string, path: string): Promise<void> {
+  notice("Downloading…");
+  const local = await call<string>("ssh_download", { host, path });
+  if (typeof local === "string") notice("Saved to " + local);
+}
+
+function onClick(e: MouseEvent): void {
+  const button = (e.target as Element).closest<HTMLElement>("button");
+  if (!button) return;
+  const data = button.dataset;
+  const loc = tab().loc;
+  if (data.open !== undefined) void openIn(data.open, data.path ?? "");
+  else if (data.size !== undefined) void calculateSize(button, data.size);
+  else if (loc.kind !== "ssh") return;
+  else if (data.ropen !== undefined) void call("ssh_open", { target: data.ropen, host: loc.host, path: data.path ?? "" });
+  else if (data.download !== undefined) void download(loc.host, data.download);
+}
+
+export const previewView: View = {
+  draws: { preview: drawPreview },
+  wire() {
+    el("preview").addEventListener("click", onClick);
+    // Back to a wide window: the pane shows again, with its content.
+    narrow?.addEventListener("change", () => {
+      if (!narrow.matches) invalidate("preview");
+    });
+  },
+  actions: {
+    calculateSize() {
+      el("preview").querySelector<HTMLElement>("[data-size]")?.click();
+    },
+  },
+};

@@ -1,0 +1,99 @@
+// The projects view: the current location's project folders as cards in
+// activity bands, the families it offers to make into workspaces, and the
+// mouse on both. The cards are drawn again only when what they show changed;
+// a selection change only moves the marks, so a double-click lands on the
+// card its first click selected.
+
+import "../projects.css";
+import { labelOf, menuItem } from "../actions";
+import type { MenuItem } from "../actions";
+import { escapeHtml } from "../escape";
+import { navigate, openEntry, openIn, openTab } from "../nav";
+import { notice } from "../notice";
+import { candidates, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
+import type { Section } from "../projects";
+import { invalidate, invalidateAll, SELECTION_PARTS } from "../redraw";
+import { save, selectedEntries, state, tab } from "../state";
+import type { View } from "../views";
+import { addToWorkspace } from "./flows";
+import { ask } from "./dialog";
+import { el } from "./dom";
+import { showMenu } from "./menu";
+
+/** What the cards were last drawn from; the same inputs need only the marks moved. */
+let drawnFrom: unknown[] = [];
+let offered: Extract<Section, { families: unknown }>["families"] = [];
+
+function workspaceFolders(): Set<string> {
+  const folders = new Set<string>();
+  for (const members of state.settings.workspaces.values()) for (const path of members) folders.add(path);
+  return folders;
+}
+
+function drawProjects(): void {
+  if (tab().view !== "projects") return;
+  const box = el("projects");
+  const folders = workspaceFolders();
+  const inputs = [state.entries, state.info, state.rows, [...folders].join("\n")];
+  if (inputs.length === drawnFrom.length && inputs.every((x, i) => x === drawnFrom[i])) {
+    markCards();
+    return;
+  }
+  drawnFrom = inputs;
+  const cards = candidates(state.entries, state.filter, state.settings.hidden);
+  if (cards.length === 0) {
+    offered = [];
+    box.innerHTML = `<div class="pempty">${escapeHtml(NO_PROJECTS)}</div>`;
+    return;
+  }
+  const nowMs = Date.now();
+  const all = sections(cards, state.info, (p) => folders.has(p), nowMs);
+  offered = all.flatMap((s) => ("families" in s ? s.families : []));
+  box.innerHTML = sectionsMarkup(all, state.info, tab().sel, labelOf("makeWorkspace", state.platform), nowMs);
+}
+
+function markCards(): void {
+  const sel = tab().sel;
+  for (const card of el("projects").querySelectorAll<HTMLElement>(".pc")) card.classList.toggle("sel", sel.has(card.dataset.path!));
+}
+
+function setSelection(sel: Set<string>): void {
+  tab().sel = sel;
+  invalidate(...SELECTION_PARTS);
+}
+
+const cardAt = (target: EventTarget | null) => (target as Element | null)?.closest?.<HTMLElement>(".pc[data-path]") ?? null;
+
+function wireProjects(): void {
+  const box = el("projects");
+  box.addEventListener("click", (e) => {
+    const fam = (e.target as Element).closest<HTMLElement>("[data-fam]");
+    if (fam) {
+      const found = offered[Number(fam.dataset.fam)];
+      if (found) addToWorkspace(found.family.name, found.paths);
+      return;
+    }
+    const card = cardAt(e.target);
+    if (!card) return;
+    const path = card.dataset.path!;
+    if (e.ctrlKey || e.metaKey) {
+      const sel = new Set(tab().sel);
+      if (!sel.delete(path)) sel.add(path);
+      setSelection(sel);
+    } else {
+      setSelection(new Set([path]));
+    }
+  });
+  box.addEventListener("dblclick", (e) => {
+    const card = cardAt(e.target);
+    if (card && e.button === 0) void navigate({ kind: "local", path: card.dataset.path! });
+  });
+  // Select before the menu of the selection opens; the file flows own the
+  // menu itself, on the area this view shares with the list.
+  box.addEventListener("contextmenu", (e) => {
+    const card = cardAt(e.target);
+    if (card && !tab().sel.has(card.dataset.path!)) setSelection(new Set([card.dataset.path!]));
+  });
+}
+
+export const projectsView: View = { draws: { projects: drawProjects }, wire: wireProjects };

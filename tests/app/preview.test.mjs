@@ -1,0 +1,69 @@
+// The real program shows a picture from a local folder in the preview pane,
+// in the home folder and outside it, through its own file URL.
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { after, before, test } from "node:test";
+
+import { makeHome, program, startDisplay, startDriver, waitFor } from "./harness.mjs";
+
+/** A real PNG of w × h opaque pixels. */
+function png(w, h) {
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(zlib.crc32(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(w, 0);
+  header.writeUInt32BE(h, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const raw = Buffer.alloc(h * (1 + w * 3), 120);
+  for (let y = 0; y < h; y++) raw[y * (1 + w * 3)] = 0;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", zlib.deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+let display;
+let profile;
+let driver;
+let elsewhere;
+before(async () => {
+  display = await startDisplay();
+  profile = await makeHome({ display: display.display });
+  await mkdir(path.join(profile.home, "pics"));
+  await writeFile(path.join(profile.home, "pics", "Holiday #1 ü.PNG"), png(48, 32));
+  elsewhere = await mkdtemp(path.join(os.tmpdir(), "quarn-app-pics-"));
+  await writeFile(path.join(elsewhere, "chart.png"), png(30, 20));
+  driver = await startDriver(profile.env);
+});
+after(async () => {
+  await driver?.stop();
+  await display?.stop();
+  await profile?.remove();
+  if (elsewhere) await rm(elsewhere, { recursive: true, force: true });
+});
+
+test("a picture in any local folder loads in the preview pane", { timeout: 180_000 }, async () => {
+  const session = await driver.launch(program("quarn"));
+  try {
+    for (const [folder, size] of [[path.join(profile.home, "pics"), [48, 32]], [elsewhere, [30, 20]]]) {
+      await session.execute("localStorage.setItem('quarn.lastLoc', JSON.stringify({ kind: 'local', path: arguments[0] })); location.reload();", folder);
+      await waitFor("the folder's row", () =>
+        session.execute("return document.documentElement.dataset.started === '1' && document.querySelectorAll('#rows .row').length === 1;"),
+      );
+      await session.execute("document.querySelector('#rows .row').dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));");
+      const got = await waitFor("the picture to load", () =>
+        session.execute("const i = document.querySelector('#preview img.pvimg'); return i && i.complete && i.naturalWidth > 0 ? [i.naturalWidth, i.naturalHeight, i.src] : null;"),
+      );
+      assert.deepEqual(got.slice(0, 2), size);
+      assert.match(got[2], /^quarn:\/\/app\/fs\//);
+    }
+  } finally {
+    await session.end();
+  }
+});

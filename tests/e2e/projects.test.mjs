@@ -1,0 +1,201 @@
+// The projects view against real repositories: cards and their meta lines,
+// bands, the families band and "Make workspace", the mouse on cards, and the
+// attention banners with their "Show" button in both views.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { beforeEach, describe, test } from "node:test";
+import { makeRepo } from "./gitrepos.mjs";
+import { at, drawn, openQuarn, pageSuite, row, selectedNames, storedSetting } from "./harness.mjs";
+
+const fillers = Object.fromEntries(Array.from({ length: 60 }, (_, i) => [`a-filler-${String(i).padStart(2, "0")}`, {}]));
+
+/** The repositories and big files, made once, before the first page opens. */
+let made = false;
+function makeFixtures() {
+  if (made) return;
+  made = true;
+  const work = path.join(suite.home, "work");
+  const origins = path.join(suite.tree.root, "origins");
+  makeRepo(path.join(work, "clean"), { remote: "bare", origins });
+  makeRepo(path.join(work, "zz-dirty"), { remote: "bare", origins, dirty: 25 });
+  makeRepo(path.join(work, "unpushed"), { remote: "bare", origins, ahead: 2 });
+  makeRepo(path.join(work, "noremote"), {});
+  makeRepo(path.join(work, "old-repo"), { remote: "bare", origins, days: 20 });
+}
+
+const suite = pageSuite(
+  {
+    home: {
+      work: { "nogit-app": { "package.json": "{}", days: 3 }, "notes.txt": "x", ...fillers },
+      active: { "web-app": { "package.json": "{}", days: 2 }, "webapp-admin": { "package.json": "{}", days: 100 }, "stale-tool": { "go.mod": "", days: 200 } },
+      dormant: { "web-app": { "package.json": "{}", days: 90 }, "webapp-admin": { "package.json": "{}", days: 100 } },
+      none: { "plain": {}, "a.txt": "a" },
+    },
+  },
+  {
+    open: async ({ browser, host, home }) => {
+      makeFixtures();
+      const page = await openQuarn(browser, host, { storage: { lastLoc: { kind: "local", path: path.join(home, "work") } } });
+      await at(page, "work");
+      return page;
+    },
+  },
+);
+
+
+let page;
+beforeEach(() => {
+  ({ page } = suite);
+});
+
+async function projectsView() {
+  await page.locator('#viewSeg [data-view="projects"]').click();
+  await drawn(page);
+}
+
+/** The view as lines: headings, "card: kind | meta pieces as class:text", family rows. */
+async function view() {
+  await drawn(page);
+  return page.$$eval("#projects .bh, #projects .pc, #projects .fam, #projects .pempty", (nodes) =>
+    nodes.map((n) => {
+      if (n.classList.contains("bh") || n.classList.contains("pempty")) return n.textContent;
+      if (n.classList.contains("fam")) return `family ${n.querySelector(".fn").textContent}: ${n.querySelector(".fm").textContent} [${n.querySelector("button").textContent}]`;
+      const meta = [...n.querySelectorAll(".pm > span")].map((s) => `${s.className}:${s.textContent}`);
+      return `${n.querySelector(".pn").textContent} ${n.querySelector(".lang").textContent}${n.classList.contains("sel") ? " *" : ""} | ${meta.join(" ")}`;
+    }),
+  );
+}
+
+const card = (name) => page.locator("#projects .pc", { has: page.locator(".pn", { hasText: new RegExp(`^${name}$`) }) });
+const banners = async () => {
+  await drawn(page);
+  return page.$$eval("#attn > .a", (nodes) => nodes.map((n) => `${n.className}: ${n.textContent}`));
+};
+
+describe("cards", () => {
+  test("bands, counts and the meta line of each repository state", async () => {
+    await projectsView();
+    const lines = await view();
+    assert.deepEqual(lines.filter((l) => !l.includes(" | ")), ["Active · last 15 days · 5", "Warm · 16–60 days · 1"]);
+    // Newest first: the folder touched three days ago closes the active band.
+    assert.equal(lines[5], "nogit-app Node | nogit:no git age:3d ago");
+    assert.equal(lines[7], "old-repo Rust | br:main clean:clean age:20d ago");
+    const byName = Object.fromEntries(lines.filter((l) => l.includes(" | ")).map((l) => [l.split(" ")[0], l]));
+    assert.equal(byName.clean, "clean Rust | br:main clean:clean age:today");
+    assert.equal(byName["zz-dirty"], "zz-dirty Rust | br:main dirty:25 changed age:today");
+    assert.equal(byName.unpushed, "unpushed Rust | br:main clean:clean dirty:2 unpushed age:today");
+    assert.equal(byName.noremote, "noremote Rust | br:main clean:clean bad:no remote age:today");
+    assert.equal(byName["nogit-app"], "nogit-app Node | nogit:no git age:3d ago");
+    // The kind colour paints the bar; the path rides on the card.
+    assert.equal(await card("clean").getAttribute("data-path"), path.join(suite.home, "work", "clean"));
+    assert.match(await card("clean").getAttribute("style"), /--lc:#dea584/);
+    assert.match(await card("nogit-app").getAttribute("style"), /--lc:#e8c547/);
+  });
+
+  test("no project folder: only the empty text", async () => {
+    await page.evaluate((p) => localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "local", path: p })), path.join(suite.home, "none"));
+    await page.reload();
+    await at(page, "none");
+    await projectsView();
+    assert.deepEqual(await view(), ["No projects detected in this folder. Quarn looks for .git, package.json, Cargo.toml, .sln and similar."]);
+  });
+
+  test("click selects alone, Ctrl+click adds and removes, right-click selects before its menu, double-click opens", async () => {
+    await projectsView();
+    await card("clean").click();
+    await card("noremote").click({ modifiers: ["Control"] });
+    await drawn(page);
+    assert.deepEqual(await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent).sort()), ["clean", "noremote"]);
+    assert.match(await page.locator("#preview").textContent(), /2 items selected/);
+    await card("clean").click({ modifiers: ["Control"] });
+    await drawn(page);
+    assert.deepEqual(await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent)), ["noremote"]);
+
+    await card("unpushed").click({ button: "right" });
+    await drawn(page);
+    assert.deepEqual(await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent)), ["unpushed"]);
+    assert.equal(await page.locator("#menu").isVisible(), true);
+    assert.ok((await page.$$eval("#menu button", (b) => b.map((x) => x.textContent))).includes("Add to new workspace…"));
+    await page.keyboard.press("Escape");
+    await page.mouse.click(5, 5);
+
+    await card("clean").dblclick();
+    await at(page, "clean");
+  });
+});
+
+describe("families", () => {
+  async function openAt(folder) {
+    await page.evaluate((p) => localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "local", path: p })), path.join(suite.home, folder));
+    await page.reload();
+    await at(page, folder);
+    await projectsView();
+  }
+
+  test("after the active band when there are active projects, first without", async () => {
+    await openAt("active");
+    assert.deepEqual((await view()).filter((l) => !l.includes(" | ")), [
+      "Active · last 15 days · 1",
+      "Families · suggested groups",
+      "family web-app: 2 folders · web-app, webapp-admin [Make workspace]",
+      "Dormant · 60+ days · 2",
+    ]);
+    await openAt("dormant");
+    assert.deepEqual((await view()).filter((l) => !l.includes(" | ")), [
+      "Families · suggested groups",
+      "family web-app: 2 folders · web-app, webapp-admin [Make workspace]",
+      "Dormant · 60+ days · 2",
+    ]);
+  });
+
+  test('"Make workspace" makes it, says so, and stops offering the family', async () => {
+    await openAt("active");
+    await page.locator("#projects .fam button").click();
+    await drawn(page);
+    assert.equal(await page.locator("#toast").textContent(), "Added 2 to web-app");
+    assert.deepEqual(await storedSetting(page, "workspaces"), {
+      "web-app": [path.join(suite.home, "active", "web-app"), path.join(suite.home, "active", "webapp-admin")],
+    });
+    assert.ok((await page.$$eval("#side .si .lb", (n) => n.map((x) => x.textContent))).includes("web-app"));
+    assert.equal(await page.locator("#projects .fam").count(), 0);
+
+    // A workspace opens in the projects view, with its members as cards;
+    // members outside git have no time of their own there.
+    await page.locator('#viewSeg [data-view="files"]').click();
+    await page.locator("#side .si", { has: page.locator(".lb", { hasText: /^web-app$/ }) }).click();
+    await at(page, "web-app");
+    assert.equal(await page.locator('#viewSeg [data-view="projects"]').getAttribute("class"), "on");
+    assert.deepEqual((await view()).map((l) => l.split(" |")[0]), ["Dormant · 60+ days · 2", "web-app Node", "webapp-admin Node"]);
+  });
+});
+
+describe("attention banners", () => {
+  test("critical, no remote and unpushed, in both views", async () => {
+    const expected = [
+      "a c: zz-dirty: 25 uncommitted changesShow",
+      "a: noremote has no remote and aren't backed up",
+      "a: 1 repo has unpushed commits",
+    ];
+    assert.deepEqual(await banners(), expected);
+    await projectsView();
+    assert.deepEqual(await banners(), expected);
+  });
+
+  test('"Show" selects the folder alone and scrolls its row into view', async () => {
+    await row(page, "a-filler-00").click();
+    assert.equal(await page.locator("#list").evaluate((l) => l.scrollTop), 0);
+    await page.locator("#attn .show").click();
+    assert.deepEqual(await selectedNames(page), ["zz-dirty"]);
+    const box = await row(page, "zz-dirty").boundingBox();
+    const list = await page.locator("#list").boundingBox();
+    assert.ok(box.y >= list.y && box.y + box.height <= list.y + list.height + 0.5, "the row is inside the list's view");
+  });
+
+  test("a folder without projects has no banners and takes no space", async () => {
+    await page.evaluate((p) => localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "local", path: p })), path.join(suite.home, "none"));
+    await page.reload();
+    await at(page, "none");
+    assert.deepEqual(await banners(), []);
+    assert.equal(await page.locator("#attn").evaluate((n) => n.getBoundingClientRect().height), 0);
+  });
+});

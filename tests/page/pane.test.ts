@@ -1,0 +1,163 @@
+import { describe, expect, it } from "vitest";
+import { cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/pane";
+import { posixPaths, windowsPaths } from "../../page/src/paths";
+import type { Opener, ProjectInfo } from "../../page/src/types";
+import { entry } from "./entries";
+
+const NOW = Date.UTC(2026, 5, 1, 12);
+const OPENERS: Opener[] = [
+  { id: "vscode", label: "VS Code" },
+  { id: "explorer", label: "Files" },
+  { id: "terminal", label: "Terminal" },
+];
+
+describe("the remote as shown", () => {
+  it.each([
+    ["https://github.com/me/app.git", "github.com/me/app"],
+    ["http://host/x/app.git", "host/x/app"],
+    ["https://host/app", "host/app"],
+    ["git@github.com:me/app.git", "git@github.com:me/app"],
+    ["ssh://git@host/app.git", "ssh://git@host/app"],
+    ["/srv/git/app.git.git", "/srv/git/app.git"],
+    ["HTTPS://host/app.git", "HTTPS://host/app"],
+  ])("%s → %s", (remote, shown) => expect(cleanRemote(remote)).toBe(shown));
+});
+
+describe("what the content area previews", () => {
+  it.each<[string, Partial<Parameters<typeof entry>[1]>, string]>([
+    ["notes.txt", { size: 10 }, "text"],
+    ["empty.txt", { size: 0 }, "none"],
+    ["big.log", { size: 52428799 }, "text"],
+    ["huge.log", { size: 52428800 }, "none"],
+    ["photo.png", { size: 0 }, "image"],
+    ["PHOTO.PNG", { size: 10 }, "image"],
+    ["giant.jpg", { size: 60 * 1024 * 1024 }, "image"],
+    ["scan.tiff", { size: 10 }, "text"],
+    ["proj", { is_dir: true, project: "Node" }, "readme"],
+    ["plain", { is_dir: true }, "none"],
+  ])("%s", (name, more, content) => expect(contentOf(entry(name, more))).toBe(content));
+});
+
+const gitInfo = (more: Partial<ProjectInfo> = {}): ProjectInfo => ({
+  path: "/f/app",
+  kind: "Rust",
+  git: true,
+  branch: "main",
+  dirty: 0,
+  last_commit: NOW / 1000 - 3 * 86400,
+  remote: "https://github.com/me/app.git",
+  ahead: 0,
+  ...more,
+});
+
+describe("details", () => {
+  const rows = (...args: Parameters<typeof details>) => details(...args).map((d) => `${d.label}=${d.value}${d.cls ? ` (${d.cls})` : ""}`);
+
+  it("a file: type, date and size", () => {
+    expect(rows(entry("a.txt", { size: 1536, modified: 0 }), undefined, NOW)).toEqual(["Type=TXT file", "Modified=—", "Size=1.5 KB"]);
+  });
+
+  it("a folder outside git: no size, no git rows", () => {
+    expect(rows(entry("app", { is_dir: true, project: "Node" }), gitInfo({ git: false }), NOW)).toEqual(["Type=Node project", "Modified=—"]);
+  });
+
+  it("a clean repository", () => {
+    const out = rows(entry("app", { is_dir: true, project: "Rust" }), gitInfo(), NOW);
+    expect(out.slice(2, 4)).toEqual(["Branch=main (mono)", "Working tree=clean (ok)"]);
+    expect(out[4]).toMatch(/^Last commit=.+ · 3d ago$/);
+    expect(out.slice(5)).toEqual(["Remote=github.com/me/app"]);
+  });
+
+  it("changes, no remote, unpushed, detached, no commit", () => {
+    const out = rows(entry("app", { is_dir: true, project: "Rust" }), gitInfo({ dirty: 4, remote: null, ahead: 2, branch: null, last_commit: null }), NOW);
+    expect(out.slice(2)).toEqual([
+      "Branch=detached (mono)",
+      "Working tree=4 uncommitted (warn)",
+      "Last commit=—",
+      "Remote=none (crit)",
+      "Unpushed=2 commits (warn)",
+    ]);
+  });
+});
+
+const labels = (buttons: ReturnType<typeof entryButtons>) =>
+  buttons.map((b) => `${b.primary ? "*" : ""}${b.label} ${JSON.stringify(b.does)}`);
+
+describe("buttons", () => {
+  it("a file: Open, the openers but File Explorer's, Show in Explorer", () => {
+    expect(labels(entryButtons(entry("a.txt"), OPENERS, posixPaths, "linux"))).toEqual([
+      '*Open {"open":"default","path":"/f/a.txt"}',
+      '*VS Code {"open":"vscode","path":"/f/a.txt"}',
+      'Terminal {"open":"terminal","path":"/f/a.txt"}',
+      'Show in Explorer {"open":"explorer","path":"/f/a.txt"}',
+    ]);
+  });
+
+  it("a .NET folder: Visual Studio on the folder, and Calculate size", () => {
+    expect(labels(entryButtons(entry("sln", { is_dir: true, project: ".NET" }), OPENERS.slice(1), posixPaths, "linux"))).toEqual([
+      '*Terminal {"open":"terminal","path":"/f/sln"}',
+      'Visual Studio {"open":"visualstudio","path":"/f/sln"}',
+      'Show in Explorer {"open":"explorer","path":"/f/sln"}',
+      'Calculate size {"size":"/f/sln"}',
+    ]);
+  });
+
+  it("a .NET file opens Visual Studio on its folder, or on itself without one", () => {
+    const vs = (path: string) =>
+      entryButtons({ ...entry("a.cs", { project: ".NET" }), path }, [], windowsPaths, "windows").find((b) => b.label === "Visual Studio")!.does;
+    expect(vs("C:\\src\\a.cs")).toEqual({ open: "visualstudio", path: "C:\\src" });
+    expect(vs("a.cs")).toEqual({ open: "visualstudio", path: "a.cs" });
+  });
+
+  it("remote: both openers and Download for a folder, only Download for a file", () => {
+    expect(labels(remoteButtons(entry("d", { is_dir: true, path: "/srv/d" }), "linux"))).toEqual([
+      '*Open in VS Code (Remote) {"ropen":"vscode","path":"/srv/d"}',
+      'SSH terminal {"ropen":"terminal","path":"/srv/d"}',
+      'Download {"download":"/srv/d"}',
+    ]);
+    expect(labels(remoteButtons(entry("f.txt", { path: "/srv/f.txt" }), "linux"))).toEqual(['Download {"download":"/srv/f.txt"}']);
+  });
+});
+
+/** Markup as text, buttons as [label]. */
+const text = (html: string) =>
+  html
+    .replace(/<svg[\s\S]*?<\/svg>/g, "")
+    .replace(/<button[^>]*>([^<]*)<\/button>/g, " [$1] ")
+    .replace(/<br>/g, " / ")
+    .replace(/<[^>]+>/g, " ")
+    .replace(/\s+/g, " ")
+    .trim();
+
+describe("the pane for a location", () => {
+  const ctx = { openers: OPENERS, members: 3, platform: "linux" as const };
+  it.each<[string, Parameters<typeof locationMarkup>[0], number, string]>([
+    ["local, nothing selected", { kind: "local", path: "/home/me" }, 0, "me /home/me [Open in VS Code] [Open in Files] [Open in Terminal] Select something to preview it. / Press Ctrl K to search."],
+    ["local, two selected", { kind: "local", path: "/home/me" }, 2, "me /home/me [Open in VS Code] [Open in Files] [Open in Terminal] 2 items selected"],
+    ["ssh", { kind: "ssh", host: "box", path: "/srv" }, 2, "box /srv [Open in VS Code (Remote)] [SSH terminal here]"],
+    ["workspace", { kind: "workspace", name: "Mine" }, 0, "Mine Workspace · 3 projects Workspaces group projects without moving them on disk."],
+  ])("%s", (_, loc, count, out) => {
+    expect(text(locationMarkup(loc, loc.kind === "local" ? "me" : "", count, ctx))).toBe(out);
+  });
+
+  it("the first opener is the primary button", () => {
+    const html = locationMarkup({ kind: "local", path: "/x" }, "x", 0, ctx);
+    expect(html).toContain('<button class="btn pri" data-open="vscode" data-path="/x">');
+    expect(html).toContain('<button class="btn" data-open="explorer" data-path="/x">');
+  });
+});
+
+describe("the pane for one entry", () => {
+  const ctx = { openers: OPENERS, paths: posixPaths, platform: "linux" as const, nowMs: NOW };
+  it("escapes names and paths, and gives the details grid its id", () => {
+    const html = entryMarkup(entry("<img src=x>.txt", { size: 3 }), undefined, { kind: "local", path: "/f" }, ctx);
+    expect(html).not.toContain("<img");
+    expect(html).toContain('id="pvkv"');
+    expect(html).toContain('data-path="/f/&lt;img src=x&gt;.txt"');
+  });
+
+  it("in an ssh location: type, date and size, then only the remote buttons", () => {
+    const html = entryMarkup(entry("f.txt", { size: 2048, path: "/srv/f.txt" }), gitInfo(), { kind: "ssh", host: "h", path: "/srv" }, ctx);
+    expect(text(html)).toBe("f.txt /srv/f.txt Type TXT file Modified — Size 2.0 KB [Download]");
+  });
+});
