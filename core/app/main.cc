@@ -8,8 +8,10 @@
 #include "core/commands/host_services.h"
 #include "core/commands/table.h"
 #include "core/host/gtk/window_host.h"
+#include "core/platform/resources.h"
 
 int main(int argc, char** argv) {
+  quarn::platform::raise_open_file_limit();
   return quarn::host::gtk::run(quarn::command_table(), quarn::unavailable_services(),
                                {argv, static_cast<std::size_t>(argc)});
 }
