@@ -13,8 +13,10 @@
 #include "core/commands/table.h"
 #include "core/commands/updater_services.h"
 #include "core/host/gtk/window_host.h"
+#include "core/platform/resources.h"
 
 int main(int argc, char** argv) {
+  quarn::platform::raise_open_file_limit();
   const std::vector<std::string> args(argv, argv + argc);
   quarn::update::Updater updater(quarn::app::updater_settings());
   const std::string program = quarn::app::updater_settings().program;

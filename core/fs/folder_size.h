@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/result.h"
+
 namespace quarn::fs {
 
 // Every non-folder entry counts with its own listed size (a link with the
 // length of its target text, never what it points to); folders add nothing.
 // Unreadable folders are skipped silently; a missing path or a file gives 0.
-std::uint64_t folder_size(const std::string& path);
+// A total is exact or there is none: should the walk run out of what the
+// system lends it (open handles, memory), the call fails with why.
+Expected<std::uint64_t> folder_size(const std::string& path);
 
 }  // namespace quarn::fs

@@ -36,22 +36,26 @@ void for_each_block(size_t count, const std::function<void(size_t block, size_t 
 
 // Everything about one listed name, from its own metadata, into a record
 // reused for the whole block; false when the name has gone since the
-// folder was read (it is then not part of the listing). `folder` is the
-// requested path with its separator.
+// folder was read (it is then not part of the listing). A folder that may
+// be read but not searched gives its names and no metadata: such an entry
+// keeps what the listing itself says (folder or not), with zero sizes and
+// times. `folder` is the requested path with its separator.
 bool fill_entry(const platform::Dir& dir, const std::string& folder, const platform::DirEntry& item, bool detect,
                 Entry& entry) {
   auto meta = dir.metadata(item.name);
-  if (!meta) return false;
+  if (!meta && platform::is_not_found(meta.error())) return false;
+  const platform::Metadata known = meta ? *meta : platform::Metadata{item.type};
   entry.name = text::lossy_utf8(item.name);
   entry.path.assign(folder).append(entry.name);
-  entry.is_dir = meta->type == platform::FileType::directory;
-  entry.size = entry.is_dir ? 0 : meta->size;
-  entry.modified = record_time(meta->modified);
-  entry.created = record_time(meta->created);
+  entry.is_dir = known.type == platform::FileType::directory;
+  entry.size = entry.is_dir ? 0 : known.size;
+  entry.modified = record_time(known.modified);
+  entry.created = record_time(known.created);
   entry.ext = entry.is_dir ? std::string() : extension_of(item.name);
-  entry.hidden = meta->hidden_flag || (!item.name.empty() && item.name[0] == '.');
+  entry.hidden = known.hidden_flag || (!item.name.empty() && item.name[0] == '.');
   entry.project.reset();
-  if (entry.is_dir && detect) entry.project = projects::detect_project(dir, item.name, entry.path);
+  // Nothing below a folder that cannot be searched can be looked at.
+  if (entry.is_dir && detect && meta) entry.project = projects::detect_project(dir, item.name, entry.path);
   return true;
 }
 

@@ -39,18 +39,31 @@ bool same_folder(const platform::Metadata& a, const platform::Metadata& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
-// The user folders under `home`: where the settings name one, that folder
+// Where a user folder is: where the settings name one, that folder
 // (localised names included), unless it is home itself, which is how the
-// settings switch a folder off; otherwise the English name under home.
-void add_user_folders(std::vector<Place>& out, const std::string& home) {
+// settings switch a folder off (nothing then); otherwise the English name
+// under home.
+struct Located {
+  std::string path;
+  bool from_settings = false;
+};
+
+std::optional<Located> locate(const UserFolderRow& row, const std::string& home) {
+  std::optional<std::string> setting = platform::user_folder(row.which);
+  if (!setting) return Located{platform::join(home, row.english), false};
+  auto meta = platform::metadata(*setting, /*follow=*/true);
   auto home_meta = platform::metadata(home, /*follow=*/true);
+  if (meta && home_meta && same_folder(*meta, *home_meta)) return std::nullopt;
+  return Located{*setting, true};
+}
+
+// The user folders under `home` that exist.
+void add_user_folders(std::vector<Place>& out, const std::string& home) {
   for (const UserFolderRow& row : kUserFolders) {
-    std::optional<std::string> setting = platform::user_folder(row.which);
-    std::string path = setting ? *setting : platform::join(home, row.english);
-    auto meta = platform::metadata(path, /*follow=*/true);  // a file of that name counts too
-    if (!meta) continue;
-    if (setting && home_meta && same_folder(*meta, *home_meta)) continue;
-    out.push_back({text::lossy_utf8(setting ? base_name(path) : row.english), text::lossy_utf8(path), row.kind});
+    std::optional<Located> at = locate(row, home);
+    if (!at || !platform::metadata(at->path, /*follow=*/true)) continue;  // a file of that name counts too
+    out.push_back({text::lossy_utf8(at->from_settings ? base_name(at->path) : row.english), text::lossy_utf8(at->path),
+                   row.kind});
   }
 }
 
@@ -61,6 +74,13 @@ void add_drives(std::vector<Place>& out) {
 }
 
 }  // namespace
+
+std::string downloads_folder(const std::string& home) {
+  constexpr const UserFolderRow& row = kUserFolders[1];
+  static_assert(row.which == platform::UserFolder::downloads);
+  std::optional<Located> at = locate(row, home);
+  return at ? at->path : platform::join(home, row.english);
+}
 
 std::vector<Place> places() {
   std::vector<Place> list;

@@ -20,6 +20,10 @@ struct Place {
 // shows, each of kind "drive". Never an error.
 std::vector<Place> places();
 
+// The downloads folder that places() shows for `home` (whether it exists or
+// not): the one the desktop's settings name, else "Downloads" under home.
+std::string downloads_folder(const std::string& home);
+
 // {"name", "path", "kind"}
 void write_json(text::JsonWriter& out, const Place& place);
 

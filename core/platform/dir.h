@@ -70,6 +70,14 @@ class Dir {
   std::unique_ptr<Impl> impl_;
 };
 
+// True when `error` says the name is not there (any more).
+bool is_not_found(const OsError& error);
+
+// True when `error` says a path is not there, is not a folder (a link
+// included) or is closed to this user: what a walk leaves out, as opposed
+// to a lack of resources, which would leave it short.
+bool is_out_of_reach(const OsError& error);
+
 // Metadata of a path; `follow` decides whether a final link is followed.
 Result<Metadata> metadata(const std::string& path, bool follow);
 

@@ -1,5 +1,6 @@
 // search: the walk, the budget check before each folder, and the reply with
-// each surviving hit's size and time read once the walk is over.
+// each surviving hit's size and time read once the walk is over, within the
+// same budget.
 #include "core/search/search.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBudget = std::chrono::milliseconds(4000);
+// Hits whose size and time are read between two looks at the clock.
+constexpr std::size_t kHitsPerTimeCheck = 256;
 
 // Folders with exactly these names are never entered (they still count and
 // can be hits themselves): tool output, dependencies, system folders.
@@ -120,11 +123,22 @@ SearchResult search(const std::string& root, const std::string& query, std::uint
   const Walk done = walk(root, prepared, best, out_of_time);
 
   SearchResult result;
-  for (const Hit& hit : best.take()) result.hits.push_back(entry_of(hit));
+  result.truncated = done.truncated;
+  // The budget covers the whole call: with a large limit there may be
+  // millions of hits to read, so the best ones are read first and the rest
+  // dropped once the time is up, as a walk cut short drops its folders.
+  std::vector<Hit> hits = best.take();
+  result.hits.reserve(hits.size());
+  for (const Hit& hit : hits) {
+    if (result.hits.size() % kHitsPerTimeCheck == 0 && !result.hits.empty() && out_of_time()) {
+      result.truncated = true;
+      break;
+    }
+    result.hits.push_back(entry_of(hit));
+  }
   result.scanned = done.scanned;
   result.ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-  result.truncated = done.truncated;
   return result;
 }
 

@@ -17,7 +17,7 @@ struct SearchResult {
   std::vector<fs::Entry> hits;  // the best first
   std::uint64_t scanned = 0;    // directory entries examined
   std::uint64_t ms = 0;         // from the start of the call to the end of the search
-  bool truncated = false;       // the budget ran out before the whole tree was walked
+  bool truncated = false;       // the budget ran out before the whole tree was walked and its hits read
 };
 
 // The command: the best `limit` hits, the entries examined, the time taken,
@@ -25,7 +25,9 @@ struct SearchResult {
 SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit);
 
 // The same with the budget given as a question asked once before each folder
-// is read; a true answer ends the walk as truncated.
+// is read, and after each 256 hits whose size and time are read once the
+// walk is over; a true answer ends the walk, or drops the hits not yet
+// read, and the result is truncated.
 using OutOfTime = std::function<bool()>;
 SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit,
                     const OutOfTime& out_of_time);

@@ -1,9 +1,10 @@
 // ssh_download: one remote file or folder copied with scp into the
-// Downloads folder of the profile folder. The copy lands in a private
+// downloads folder that places shows. The copy lands in a private
 // staging folder first and is then renamed to the first free name, so an
 // existing item, or a link at that name, is never written over or through,
 // and two downloads of one name never meet.
 #include "core/fs/free_name.h"
+#include "core/fs/places.h"
 #include "core/platform/dir.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/process.h"
@@ -65,8 +66,9 @@ Expected<std::string> ssh_download(const std::string& host, const std::string& p
   // all of it; through a shell the empty name names nothing.
   if (path.empty()) return Error{"scp: : No such file or directory"};
 
-  // A user downloading expects the Downloads folder to appear when missing.
-  std::string downloads = platform::join(*home, "Downloads");
+  // The folder the sidebar shows as the downloads place; a user downloading
+  // expects it to appear when missing.
+  std::string downloads = fs::downloads_folder(*home);
   if (platform::Status made = platform::create_dir(downloads); !made && !platform::is_already_exists(made.error())) {
     return Error{"Can't create " + downloads + ": " + made.error().message()};
   }

@@ -1,9 +1,8 @@
 // ssh_hosts: the aliases on the Host lines of the user's SSH client
 // configuration. Nothing else in the file is interpreted; the ssh program
 // reads it again itself when it connects.
-#include <fstream>
-
 #include "core/platform/dir.h"
+#include "core/platform/regular_file.h"
 #include "core/platform/user_folders.h"
 #include "core/ssh/ssh.h"
 #include "core/text/text.h"
@@ -42,16 +41,9 @@ bool ascii_lower_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) content.append(buf, static_cast<size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return content;
-}
+// A configuration of several MiB is not one: whatever sits there (a link
+// to a device, a huge file) is not read to its end.
+constexpr std::size_t kConfigCap = 1 << 20;
 
 }  // namespace
 
@@ -77,7 +69,9 @@ std::vector<std::string> ssh_hosts() {
   // Without a profile folder there is no configuration to read.
   auto home = platform::profile_folder();
   if (!home) return {};
-  auto content = read_all(platform::join(platform::join(*home, ".ssh"), "config"));
+  // Read at start, on the loop that draws the window: a FIFO or a device
+  // there must neither stall it nor fill memory.
+  auto content = platform::read_whole_file(platform::join(platform::join(*home, ".ssh"), "config"), kConfigCap);
   if (!content) return {};
   return config_hosts(*content);
 }

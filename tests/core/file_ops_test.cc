@@ -555,6 +555,79 @@ TEST(Transfer, TreesDeeperThanAnyPathBufferAreCopiedAndRemoved) {
   }
 }
 
+// A chain far deeper than the open-file limit would allow two descriptors
+// per level for: under a limit of 64 the copy failed with "Too many open
+// files" after some thirty levels. Copied, then moved across file systems
+// (a copy and a removal), then removed.
+TEST(Transfer, DepthCostsNoOpenFiles) {
+  TempDir tmp;
+  OtherFileSystem other(tmp);
+  constexpr int kLevels = 300;
+  quarn::testing::make_chain(tmp / "src/deep", kLevels, "d", /*beside=*/true);
+  make_dirs(tmp / "dest");
+  quarn::testing::ScopedFileLimit limit(64);
+  EXPECT_EQ(said(copy({tmp / "src/deep"}, tmp / "dest")), "ok 1");
+  EXPECT_EQ(quarn::testing::read_chain_bottom(tmp / "dest/deep", kLevels, "d"), "deep");
+  EXPECT_EQ(read_file(tmp / "dest/deep/d/d/leaf/g"), "yy");
+  if (other.available()) {
+    make_dirs(other / "dest");
+    EXPECT_EQ(said(move({tmp / "dest/deep"}, other / "dest")), "ok 1");
+    EXPECT_FALSE(exists(tmp / "dest/deep"));
+    EXPECT_EQ(quarn::testing::read_chain_bottom(other / "dest/deep", kLevels, "d"), "deep");
+  }
+  // The fixture's own clean-up goes by full paths; these trees go relatively.
+  for (const std::string& root : {tmp / "src/deep", tmp / "dest/deep", other / "dest/deep"}) {
+    if (!exists(root)) continue;
+    platform::Status removed = platform::remove_tree(root);
+    EXPECT_TRUE(removed.ok()) << removed.error().message();
+    EXPECT_FALSE(exists(root));
+  }
+}
+
+// A 1 GiB disk image with three small pieces of data copies as those
+// pieces: the holes stay holes, on the same file system and across to
+// another one. It was copied as 1 GiB of written zeros.
+TEST(Transfer, SparseFilesKeepTheirHoles) {
+  TempDir tmp;
+  OtherFileSystem other(tmp);
+  constexpr off_t kSize = off_t{1} << 30;
+  const std::pair<off_t, std::string> pieces[] = {{0, "head"}, {kSize / 2 + 12345, "middle"}, {kSize - 4, "tail"}};
+  make_dirs(tmp / "src");
+  int image = open((tmp / "src/disk.img").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+  ASSERT_GE(image, 0);
+  for (const auto& [at, text] : pieces) EXPECT_EQ(pwrite(image, text.data(), text.size(), at), ssize_t(text.size()));
+  close(image);
+  auto check = [&](const std::string& path) {
+    SCOPED_TRACE(path);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kSize);
+    EXPECT_LT(st.st_blocks * 512, 4 << 20);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    int copied = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(copied, 0);
+    for (const auto& [at, text] : pieces) {
+      // A byte of hole on each side, where there is one.
+      std::string got(text.size() + 2, '?');
+      ssize_t n = pread(copied, got.data(), got.size(), at > 0 ? at - 1 : 0);
+      got.resize(n > 0 ? size_t(n) : 0);
+      const off_t from = at > 0 ? at - 1 : 0;
+      std::string expected = (at > 0 ? std::string(1, '\0') : std::string()) + text;
+      while (expected.size() < text.size() + 2 && from + off_t(expected.size()) < kSize) expected.push_back('\0');
+      EXPECT_EQ(got, expected) << at;
+    }
+    close(copied);
+  };
+  make_dirs(tmp / "dest");
+  EXPECT_EQ(said(copy({tmp / "src/disk.img"}, tmp / "dest")), "ok 1");
+  check(tmp / "dest/disk.img");
+  if (other.available()) {
+    make_dirs(other / "dest");
+    EXPECT_EQ(said(move({tmp / "dest/disk.img"}, other / "dest")), "ok 1");
+    check(other / "dest/disk.img");
+  }
+}
+
 // --- moves ---------------------------------------------------------------------
 
 TEST(Transfer, AMovedLinkIsTheLinkNeverItsTarget) {

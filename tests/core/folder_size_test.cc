@@ -1,6 +1,7 @@
 // folder_size on real trees: exact totals, links counted with their own size
 // and never followed, missing paths and files, unreadable folders, and a
 // tree deeper than any path buffer would allow.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/commands/reply.h"
 #include "core/fs/folder_size.h"
@@ -146,6 +148,35 @@ TEST(FolderSize, CountsATreeDeeperThanHalfThePathLimit) {
     write_file(folder + "/f", "x");  // one byte per level, the deepest included
   }
   EXPECT_EQ(measure(tmp / "t"), std::to_string(levels));
+}
+
+// Far deeper than the open-file limit would allow a descriptor per level,
+// with sub-folders waiting at every level on the way down: under a limit
+// of 64 this answered short, with no error.
+TEST(FolderSize, DepthCostsNoOpenFiles) {
+  TempDir tmp;
+  constexpr int kLevels = 400;
+  quarn::testing::make_chain(tmp / "t", kLevels, "d", /*beside=*/true);
+  quarn::testing::ScopedFileLimit limit(64);
+  EXPECT_EQ(measure(tmp / "t"), std::to_string(kLevels * 3 + 4));  // "f" and "leaf/g" per level, "bottom.txt"
+}
+
+// Without a descriptor to spare the total cannot be exact, so there is
+// none: the call fails instead of answering short.
+TEST(FolderSize, NoOpenFilesLeftIsAFailureNotAShortTotal) {
+  TempDir tmp;
+  quarn::testing::make_chain(tmp / "t", 5, "d", /*beside=*/true);
+  std::string path = tmp / "t";
+  quarn::testing::ScopedFileLimit limit(64);
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  ASSERT_FALSE(taken.empty());
+  close(taken.back());  // the measured folder itself opens, nothing below it
+  taken.pop_back();
+  Reply reply = to_reply(fs::folder_size(path));
+  for (int fd : taken) close(fd);
+  EXPECT_FALSE(reply.ok) << reply.text;
+  EXPECT_EQ(reply.text, "Can't measure " + path + ": Too many open files (os error 24)");
 }
 
 }  // namespace

@@ -201,5 +201,44 @@ TEST(ListDir, AnUnreadableFolderFailsWithTheSystemsText) {
   EXPECT_EQ(text, "Can't open " + path + ": Permission denied (os error 13)");
 }
 
+// A folder another user may read but not search (mode 0744, owned by root):
+// the names come, the metadata does not. Every name is listed, a folder as a
+// folder (the listing says so), with zero sizes and times; it listed as [].
+TEST(ListDir, AReadableButUnsearchableFolderListsEveryName) {
+  TempDir tmp;
+  std::string path = tmp / "shut";
+  make_dirs(path + "/sub/inner");
+  write_file(path + "/notes.TXT", "12345");
+  write_file(path + "/.hidden", "1");
+  make_symlink("notes.TXT", path + "/link");
+  ASSERT_EQ(mkfifo((path + "/fifo").c_str(), 0644), 0);
+  write_file(path + "/sub/Cargo.toml", "");
+  chmod(path.c_str(), 0744);
+  std::string text = quarn::testing::run_unprivileged([&] { return to_reply(fs::list_dir(path, true)).text; });
+  json entries = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  ASSERT_TRUE(entries.is_array()) << text;
+  auto rows = by_name(entries);
+  ASSERT_EQ(rows.size(), 5u) << text;
+  struct Want {
+    const char* name;
+    bool is_dir;
+    const char* ext;
+    bool hidden;
+  };
+  for (Want w : {Want{"sub", true, "", false}, Want{"notes.TXT", false, "txt", false}, Want{".hidden", false, "", true},
+                 Want{"link", false, "", false}, Want{"fifo", false, "", false}}) {
+    SCOPED_TRACE(w.name);
+    const json& e = rows[w.name];
+    EXPECT_EQ(e["path"], path + "/" + w.name);
+    EXPECT_EQ(e["is_dir"], w.is_dir);
+    EXPECT_EQ(e["size"], 0);
+    EXPECT_EQ(e["modified"], 0.0);
+    EXPECT_EQ(e["created"], 0.0);
+    EXPECT_EQ(e["ext"], w.ext);
+    EXPECT_EQ(e["hidden"], w.hidden);
+    EXPECT_TRUE(e["project"].is_null());
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -316,6 +316,25 @@ TEST(Search, WhenTheBudgetRunsOutTheBestHitsSoFarComeBack) {
   EXPECT_EQ(whole["hits"][1]["path"], tmp / "sub/match");
 }
 
+// With a huge limit every hit is kept, and each needs its size and time
+// read after the walk: that reading is inside the budget too. Here the walk
+// ends in time and the budget runs out while the hits are read, which used
+// to go on past it for all of them.
+TEST(Search, TheBudgetCoversReadingTheHits) {
+  TempDir tmp;
+  for (int i = 0; i < 600; ++i) write_file(tmp / ("match" + std::to_string(i)), std::string(i % 7, 'x'));
+  int asked = 0;
+  auto one_folder = [&asked] { return asked++ >= 1; };
+  json result = json::parse(to_reply(search::search(tmp.path(), "match", 1'000'000'000'000, one_folder)).text);
+  EXPECT_EQ(result["scanned"], 600);
+  EXPECT_EQ(result["truncated"], true);
+  ASSERT_EQ(result["hits"].size(), 256u);
+  for (const auto& hit : result["hits"]) {
+    std::string name = hit["name"];
+    EXPECT_EQ(hit["size"], std::stoi(name.substr(5)) % 7) << name;  // each hit that comes back is whole
+  }
+}
+
 TEST(Search, ARootThatCannotBeReadGivesNothing) {
   TempDir tmp;
   write_file(tmp / "file", "x");

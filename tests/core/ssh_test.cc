@@ -6,12 +6,17 @@
 // the files' own metadata.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,6 +27,7 @@
 
 #include "core/commands/reply.h"
 #include "core/fs/entry.h"
+#include "core/fs/places.h"
 #include "core/platform/process.h"
 #include "core/ssh/ssh.h"
 #include "tests/support/fake_programs.h"
@@ -143,6 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
                         return tmp / "home";
                       },
                       "[]"},
+        HostsFileCase{"ConfigIsALinkToAFile",
+                      [](const TempDir& tmp) {
+                        write_file(tmp / "real", "Host linked\n");
+                        make_dirs(tmp / "home/.ssh");
+                        make_symlink(tmp / "real", tmp / "home/.ssh/config");
+                        return tmp / "home";
+                      },
+                      R"(["linked"])"},
+        // Several MiB is not a configuration; before the cap this one was
+        // read whole and its first line answered.
+        HostsFileCase{"ConfigOverTheCap",
+                      [](const TempDir& tmp) {
+                        write_file(tmp / "home/.ssh/config", "Host big\n" + std::string(3 << 20, '#'));
+                        return tmp / "home";
+                      },
+                      "[]"},
+        // A device would never end: read whole, memory grew without limit.
+        HostsFileCase{"ConfigIsALinkToDevZero",
+                      [](const TempDir& tmp) {
+                        make_dirs(tmp / "home/.ssh");
+                        make_symlink("/dev/zero", tmp / "home/.ssh/config");
+                        return tmp / "home";
+                      },
+                      "[]"},
         HostsFileCase{"HomeUnset", [](const TempDir&) { return std::nullopt; }, "[]"},
         HostsFileCase{"HomeEmpty", [](const TempDir&) { return std::string(); }, "[]"},
         HostsFileCase{"HomeNotUtf8",
@@ -152,6 +182,28 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "[]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO at the configuration's place: opening it for reading waited for a
+// writer that never comes, and with it the loop that draws the window. Should
+// the call hang, the test writes nothing to the FIFO and closes it, so the
+// call ends and the failure shows instead of a stalled suite.
+TEST(SshHostsFifo, AFifoAsConfigAnswersAtOnce) {
+  TempDir tmp;
+  make_dirs(tmp / "home/.ssh");
+  std::string fifo = tmp / "home/.ssh/config";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ScopedEnv home("HOME", tmp / "home");
+  auto call = std::async(std::launch::async, [] { return to_reply(ssh::ssh_hosts()); });
+  bool answered = call.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!answered) {
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+  }
+  Reply reply = call.get();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.text, "[]");
+}
 
 // ---------------------------------------------------------------- listing parser
 
@@ -238,6 +290,46 @@ TEST(SshDownload, MissingCopyProgramIsReportedAndLeavesNothing) {
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "No such file or directory (os error 2)");
   EXPECT_TRUE(std::filesystem::is_empty(tmp / "Downloads"));
+}
+
+// The desktop library reads the user-dirs settings once per process, so the
+// download with settings of its own runs in a fresh copy of this program;
+// it prints the download's reply, a line feed, then the places.
+constexpr const char* kDownloadHelperVariable = "QUARN_SSH_DOWNLOAD_HELPER";
+const bool kIsDownloadHelper = [] {
+  if (!std::getenv(kDownloadHelperVariable)) return false;
+  std::string out = to_reply(ssh::ssh_download("web", "/srv/report.pdf")).text + "\n" + to_reply(fs::places()).text;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}();
+
+// The download lands in the downloads place the sidebar shows, localised
+// name and all; it always went to "Downloads" under home.
+TEST(SshDownload, SavesToTheDownloadsPlace) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  // A stand-in scp that writes the copy where it is told (its last argument).
+  fakes.add_file("scp", "#!/bin/sh\nfor last; do :; done\necho copied > \"$last\"\n", 0755);
+  make_dirs(tmp / "home");
+  std::string localised = tmp / "home/T\xC3\xA9l\xC3\xA9" "chargements";
+  write_file(tmp / "config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9" "chargements\"\n");
+  struct Case {
+    const char* name;
+    std::string config_home, folder;
+  };
+  for (const Case& c : {Case{"settings", tmp / "config", localised}, Case{"none", tmp / "no-config", tmp / "home/Downloads"}}) {
+    SCOPED_TRACE(c.name);
+    make_dirs(c.folder);
+    std::vector<std::string> env{"HOME=" + tmp / "home", "XDG_CONFIG_HOME=" + c.config_home, "PATH=" + fakes.bin(),
+                                 std::string(kDownloadHelperVariable) + "=1"};
+    quarn::testing::HelperRun run = quarn::testing::run_self(env);
+    ASSERT_TRUE(run.ok()) << run.out;
+    std::string reply = run.out.substr(0, run.out.find('\n'));
+    EXPECT_EQ(reply, c.folder + "/report.pdf");
+    EXPECT_EQ(read_file(c.folder + "/report.pdf"), "copied\n");
+    EXPECT_THAT(run.out, HasSubstr(R"("path":")" + c.folder + R"(","kind":"downloads"})"));
+  }
 }
 
 // The client's arguments, recorded by a stand-in: the host text always

@@ -34,6 +34,7 @@ export async function startDevhost({ env = {}, program = "tests/quarn-devhost-pr
     origin: url.origin,
     port: Number(url.port),
     token: url.searchParams.get("token"),
+    pid: child.pid,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
         child.kill("SIGTERM");

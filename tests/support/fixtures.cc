@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,60 @@ ScopedEnv::~ScopedEnv() {
   } else {
     unsetenv(name_.c_str());
   }
+}
+
+ScopedFileLimit::ScopedFileLimit(unsigned long soft) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) throw std::runtime_error("getrlimit failed");
+  old_ = limit.rlim_cur;
+  limit.rlim_cur = soft;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+ScopedFileLimit::~ScopedFileLimit() {
+  struct rlimit limit;
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = old_;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+namespace {
+
+void write_at(int dir, const char* name, const std::string& content) {
+  platform::posix::UniqueFd file(openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!file.ok() || write(file.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+    throw std::runtime_error(std::string("cannot write ") + name);
+  }
+}
+
+}  // namespace
+
+void make_chain(const std::string& root, int levels, const std::string& name, bool beside) {
+  make_dirs(root);
+  platform::posix::UniqueFd at(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (int i = 0; i < levels && at.ok(); ++i) {
+    if (beside) {
+      write_at(at.get(), "f", "x");
+      if (mkdirat(at.get(), "leaf", 0755) != 0) throw std::runtime_error("cannot make leaf");
+      platform::posix::UniqueFd leaf(openat(at.get(), "leaf", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      write_at(leaf.get(), "g", "yy");
+    }
+    if (mkdirat(at.get(), name.c_str(), 0755) != 0) throw std::runtime_error("cannot make a level");
+    at.reset(openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!at.ok()) throw std::runtime_error("cannot open a level");
+  write_at(at.get(), "bottom.txt", "deep");
+}
+
+std::string read_chain_bottom(const std::string& root, int levels, const std::string& name) {
+  platform::posix::UniqueFd at(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (int i = 0; i < levels && at.ok(); ++i) at.reset(openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!at.ok()) return "(missing folder)";
+  platform::posix::UniqueFd file(openat(at.get(), "bottom.txt", O_RDONLY | O_CLOEXEC));
+  if (!file.ok()) return "(missing file)";
+  char buf[16];
+  ssize_t n = read(file.get(), buf, sizeof buf);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 void make_dirs(const std::string& path) { fs::create_directories(path); }

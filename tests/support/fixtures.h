@@ -40,6 +40,28 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Lowers the soft limit of open files for one scope (the hard limit stays),
+// so a walk that spends a descriptor per level runs out early.
+class ScopedFileLimit {
+ public:
+  explicit ScopedFileLimit(unsigned long soft);
+  ~ScopedFileLimit();
+  ScopedFileLimit(const ScopedFileLimit&) = delete;
+  ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
+
+ private:
+  unsigned long old_ = 0;
+};
+
+// A chain of `levels` folders named `name` below `root` (made as well),
+// built relative to each parent, so it may be deeper than any path buffer.
+// With `beside`, each level also holds a 1-byte file "f" and a folder
+// "leaf" with a 2-byte file "g", so every level has sub-folders waiting
+// while a walk goes down; the deepest folder holds "bottom.txt" ("deep").
+void make_chain(const std::string& root, int levels, const std::string& name, bool beside);
+// The text of "bottom.txt" at the end of such a chain, or why not.
+std::string read_chain_bottom(const std::string& root, int levels, const std::string& name);
+
 // Writes `content` to `path`, creating missing parent folders.
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "core/commands/dispatch.h"
+#include "core/platform/resources.h"
 
 int main(int argc, char** argv) {
+  quarn::platform::raise_open_file_limit();
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: quarn-cmd NAME ['JSON ARGS']\n";
     return 2;

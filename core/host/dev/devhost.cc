@@ -2,9 +2,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <future>
@@ -18,6 +19,8 @@
 #include "core/app/assets.h"
 #include "core/commands/dispatch.h"
 #include "core/host/bridge_script.h"
+#include "core/platform/regular_file.h"
+#include "core/platform/resources.h"
 
 namespace quarn::host::dev {
 namespace {
@@ -54,6 +57,58 @@ class UiLoop {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   std::thread thread_;
+};
+
+// A thread per connection, made when no thread is idle: a client that
+// sends its request slowly (or never) holds only its own thread, so slow
+// connections never take the others' turn. Beyond kMaxThreads connections
+// wait in line; a thread idle for a while ends.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> job) override {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (idle_ == 0 && threads_ < kMaxThreads) {
+      ++threads_;
+      std::thread([this] { serve(); }).detach();
+    } else {
+      wake_.notify_one();
+    }
+  }
+
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+    ended_.wait(lock, [this] { return threads_ == 0; });
+  }
+
+ private:
+  static constexpr int kMaxThreads = 1024;
+  static constexpr auto kIdleEnd = std::chrono::seconds(30);
+
+  void serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      bool woken = wake_.wait_for(lock, kIdleEnd, [this] { return !jobs_.empty() || stopping_; });
+      --idle_;
+      if (!woken || jobs_.empty()) break;  // idle too long, or stopping with nothing left
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+    --threads_;
+    ended_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, ended_;
+  std::deque<std::function<void()>> jobs_;
+  int threads_ = 0, idle_ = 0;
+  bool stopping_ = false;
 };
 
 std::string random_token() {
@@ -114,6 +169,7 @@ std::string document_with_bridge(std::string html) {
 }  // namespace
 
 int run(int argc, char** argv, std::span<const Command> table, const HostServices& services) {
+  platform::raise_open_file_limit();
   int port = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -130,9 +186,9 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
   Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, services);
 
   httplib::Server server;
-  // Worker commands hold a connection while they run; allow many at once so
-  // a slow request never queues a fast one.
-  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // Worker commands hold a connection while they run, and so does a client
+  // that sends its request slowly: neither may queue a fast request.
+  server.new_task_queue = [] { return new ConnectionThreads(); };
 
   std::string own_host;  // "127.0.0.1:PORT", known once bound
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
@@ -158,16 +214,26 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
     res.set_content(reply.get(), "application/json; charset=utf-8");
   });
 
+  // Only a regular file is served (a FIFO would hold the connection's
+  // thread, a device would never end), streamed in pieces so a large file
+  // never sits in memory whole.
   server.Get(kFilePath, [](const httplib::Request& req, httplib::Response& res) {
     std::string path = req.get_param_value("path");
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
+    auto opened = path.empty() ? platform::Result<platform::RegularFile>(platform::OsError{})
+                               : platform::RegularFile::open(path);
+    if (!opened) {
       res.status = 404;
       return;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    res.set_content(bytes.str(), content_type_for(path));
+    auto file = std::make_shared<platform::RegularFile>(std::move(*opened));
+    res.set_content_provider(
+        file->size(), content_type_for(path), [file](size_t offset, size_t length, httplib::DataSink& sink) {
+          char piece[65536];
+          auto got = file->read_at(offset, piece, std::min(length, sizeof piece));
+          // A file cut short since it was opened ends the answer early.
+          if (!got || *got == 0) return false;
+          return sink.write(piece, *got);
+        });
   });
 
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {

@@ -6,6 +6,7 @@
 
 #include "core/app/identity.h"
 #include "core/host/bridge_script.h"
+#include "core/host/gtk/footprint.h"
 #include "core/host/gtk/scheme.h"
 
 namespace quarn::host::gtk {
@@ -23,8 +24,9 @@ WebKitWebsiteDataManager* make_profile() {
 }  // namespace
 
 WebParts make_web_parts(Bridge& bridge) {
+  limit_network_process_memory();
   WebKitWebsiteDataManager* profile = make_profile();
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(profile);
+  WebKitWebContext* context = make_light_context(profile);
   g_object_unref(profile);
   register_app_scheme(context, bridge);
 
@@ -40,6 +42,7 @@ WebParts make_web_parts(Bridge& bridge) {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  switch_off_unused_features(settings);
 #ifdef QUARN_TEST_BUILD
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif

@@ -95,6 +95,15 @@ bool Dir::failed() const { return impl_->failed; }
 
 int Dir::native_handle() const { return dirfd(impl_->stream); }
 
+bool is_not_found(const OsError& error) { return error.code == ENOENT; }
+
+bool is_out_of_reach(const OsError& error) {
+  switch (error.code) {
+    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case ELOOP: return true;
+    default: return false;
+  }
+}
+
 Result<Metadata> metadata(const std::string& path, bool follow) {
   return stat_at(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }

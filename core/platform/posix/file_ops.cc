@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -83,6 +84,48 @@ Result<std::string> read_link(int dir_fd, const char* name, off_t size_hint) {
   }
 }
 
+// The open folders of a walk, from where it started down to where it is.
+// Only the deepest kOpenLevels keep their descriptors; a shallower folder is
+// reopened through ".." of the one below it when the walk climbs back to
+// it, and must then be the very folder it was (device and inode). Depth
+// therefore costs memory for names, never descriptors, and no stack.
+class FolderPath {
+ public:
+  static constexpr std::size_t kOpenLevels = 16;
+
+  void push(UniqueFd fd, const struct stat& st) {
+    levels_.push_back({std::move(fd), st.st_dev, st.st_ino});
+    if (levels_.size() > kOpenLevels) levels_[levels_.size() - 1 - kOpenLevels].fd.reset();
+  }
+
+  int top() const { return levels_.back().fd.get(); }
+  bool empty() const { return levels_.empty(); }
+
+  // Leaves the deepest folder; the one above it is open afterwards.
+  Status pop() {
+    Level left = std::move(levels_.back());
+    levels_.pop_back();
+    if (levels_.empty() || levels_.back().fd.ok()) return success();
+    Level& up = levels_.back();
+    UniqueFd fd(::openat(left.fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok()) return last_error();
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return last_error();
+    // Moved away meanwhile: the walk cannot know where it is any more.
+    if (st.st_dev != up.device || st.st_ino != up.inode) return OsError{ENOENT};
+    up.fd = std::move(fd);
+    return success();
+  }
+
+ private:
+  struct Level {
+    UniqueFd fd;
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Level> levels_;
+};
+
 // Writes all of `size` bytes or says why not; a full disk is an error here,
 // never a short file.
 Status write_all(int fd, const char* data, size_t size) {
@@ -99,10 +142,11 @@ Status write_all(int fd, const char* data, size_t size) {
   return success();
 }
 
-Status copy_by_reading(int in, int out) {
+// Up to `limit` bytes from the current positions, or to the end of `in`.
+Status copy_by_reading(int in, int out, std::uint64_t limit) {
   std::vector<char> buffer(256 * 1024);
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
+  while (limit > 0) {
+    ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(std::min<std::uint64_t>(buffer.size(), limit)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
@@ -110,30 +154,61 @@ Status copy_by_reading(int in, int out) {
     if (n == 0) return success();
     Status written = write_all(out, buffer.data(), static_cast<size_t>(n));
     if (!written) return written;
+    limit -= static_cast<std::uint64_t>(n);
   }
+  return success();
 }
 
-// The contents from `in` to `out`, in the kernel where it can, by reading
-// and writing where it cannot (another kind of file system, an old kernel).
-Status copy_contents(int in, int out) {
+// Up to `limit` bytes from `in` to `out` at their current positions, or to
+// the end of `in`: in the kernel where it can, by reading and writing where
+// it cannot (another kind of file system, an old kernel).
+Status copy_contents(int in, int out, std::uint64_t limit) {
   bool copied_any = false;
-  for (;;) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
+  while (limit > 0) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(std::min<std::uint64_t>(limit, 1u << 30)), 0);
     if (n > 0) {
       copied_any = true;
+      limit -= static_cast<std::uint64_t>(n);
       continue;
     }
     if (n == 0) {
       // Some files (procfs and the like) report nothing here though they
       // can be read; reading confirms the end either way.
-      return copied_any ? success() : copy_by_reading(in, out);
+      return copied_any ? success() : copy_by_reading(in, out, limit);
     }
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
-      return copy_by_reading(in, out);  // both offsets stand where the kernel left them
+      return copy_by_reading(in, out, limit);  // both offsets stand where the kernel left them
     }
     return last_error();
   }
+  return success();
+}
+
+// Only the data of a file with holes (fewer blocks than its length says):
+// the holes stay holes in the copy, so a sparse disk image cannot fill the
+// disk. Where the file system cannot tell data from holes, all is copied.
+Status copy_file_data(int in, int out, const struct stat& st) {
+  constexpr std::uint64_t kAll = UINT64_MAX;
+  const bool sparse = st.st_size > 0 && static_cast<std::uint64_t>(st.st_blocks) * 512 < static_cast<std::uint64_t>(st.st_size);
+  if (!sparse) return copy_contents(in, out, kAll);
+  for (off_t at = 0;;) {
+    off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // nothing but a hole from `at` to the end
+      if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return copy_contents(in, out, kAll);
+      return last_error();
+    }
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) return last_error();
+    if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0) return last_error();
+    if (Status copied = copy_contents(in, out, static_cast<std::uint64_t>(hole - data)); !copied) return copied;
+    at = hole;
+  }
+  // A hole at the end is only the length; the copy gets it the same way.
+  off_t end = ::lseek(in, 0, SEEK_END);
+  if (end < 0) return last_error();
+  return status_of(::ftruncate(out, end));
 }
 
 class Copier {
@@ -175,7 +250,7 @@ class Copier {
   }
 
   Status fill_file(int in, UniqueFd& out, const struct stat& st) {
-    Status step = copy_contents(in, out.get());
+    Status step = copy_file_data(in, out.get(), st);
     if (step) step = status_of(::fchmod(out.get(), st.st_mode & kKeptModeBits));
     if (step) {
       const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -186,9 +261,57 @@ class Copier {
     return step;
   }
 
+  // A folder with everything in it, level by level without recursion: each
+  // level holds its source and target folders (see FolderPath), the names
+  // still to copy and the source's own metadata for last.
   Outcome copy_dir(int src_dir, const char* src_name, const struct stat& st, int dst_dir, const char* dst_name) {
-    // The source is opened and read before the target exists, so a folder
-    // that cannot be read leaves nothing behind.
+    FolderPath sources, targets;
+    std::vector<Level> levels;
+    Outcome outcome = enter(src_dir, src_name, st, dst_dir, dst_name, sources, targets, levels);
+    if (outcome) return outcome;
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.next < level.names.size()) {
+        const std::string name = level.names[level.next++];  // entering a level moves the levels
+        struct stat entry;
+        if (::fstatat(sources.top(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (options_.skip_unreadable) continue;
+          return fail_here();
+        }
+        Outcome inner = S_ISDIR(entry.st_mode)
+                            ? enter(sources.top(), name.c_str(), entry, targets.top(), name.c_str(), sources, targets,
+                                    levels)
+                            : copy(sources.top(), name.c_str(), entry, targets.top(), name.c_str());
+        if (inner) return Failure{inner->error};
+        continue;
+      }
+      // Filled: its mode and times come last, so a read-only folder could
+      // be filled. The folder above is made open first, while this one's
+      // mode still lets ".." be looked up.
+      const struct stat own = level.st;
+      UniqueFd target(::fcntl(targets.top(), F_DUPFD_CLOEXEC, 0));
+      if (!target.ok()) return fail_here();
+      levels.pop_back();
+      if (Status up = sources.pop(); !up) return Failure{up.error()};
+      if (Status up = targets.pop(); !up) return Failure{up.error()};
+      if (options_.durable && ::fsync(target.get()) != 0) return fail_here();
+      if (::fchmod(target.get(), own.st_mode & kKeptModeBits) != 0) return fail_here();
+      const struct timespec times[2] = {own.st_atim, own.st_mtim};
+      if (::futimens(target.get(), times) != 0) return fail_here();
+    }
+    return std::nullopt;
+  }
+
+  struct Level {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    struct stat st;
+  };
+
+  // Starts copying one folder: its source is opened and read before the
+  // target exists, so a folder that cannot be read leaves nothing behind.
+  Outcome enter(int src_dir, const char* src_name, const struct stat& st, int dst_dir, const char* dst_name,
+                FolderPath& sources, FolderPath& targets, std::vector<Level>& levels) {
     UniqueFd src(::openat(src_dir, src_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!src.ok()) return fail_here();
     Result<std::vector<std::string>> names = list_names(src.get());
@@ -198,21 +321,12 @@ class Copier {
     if (::mkdirat(dst_dir, dst_name, 0700) != 0) return fail_creating();
     UniqueFd dst(::openat(dst_dir, dst_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dst.ok()) return fail_here();
+    struct stat dst_st;
+    if (::fstat(dst.get(), &dst_st) != 0) return fail_here();
 
-    for (const std::string& name : *names) {
-      struct stat entry;
-      if (::fstatat(src.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (options_.skip_unreadable) continue;
-        return fail_here();
-      }
-      Outcome inner = copy(src.get(), name.c_str(), entry, dst.get(), name.c_str());
-      if (inner) return Failure{inner->error};
-    }
-
-    if (options_.durable && ::fsync(dst.get()) != 0) return fail_here();
-    if (::fchmod(dst.get(), st.st_mode & kKeptModeBits) != 0) return fail_here();
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(dst.get(), times) != 0) return fail_here();
+    sources.push(std::move(src), st);
+    targets.push(std::move(dst), dst_st);
+    levels.push_back({std::move(*names), 0, st});
     return std::nullopt;
   }
 
@@ -240,20 +354,47 @@ class Copier {
   CopyOptions options_;
 };
 
-// Removes everything inside the open folder `dir_fd`.
+// Removes everything inside the open folder `dir_fd`, level by level
+// without recursion (see FolderPath).
 Status empty_dir(int dir_fd) {
-  Result<std::vector<std::string>> names = list_names(dir_fd);
-  if (!names) return names.error();
-  for (const std::string& name : *names) {
+  struct Level {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+  };
+  FolderPath folders;
+  std::vector<Level> levels;
+  auto enter = [&](UniqueFd fd) -> Status {
     struct stat st;
-    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+    if (::fstat(fd.get(), &st) != 0) return last_error();
+    Result<std::vector<std::string>> names = list_names(fd.get());
+    if (!names) return names.error();
+    folders.push(std::move(fd), st);
+    levels.push_back({std::move(*names), 0});
+    return success();
+  };
+  UniqueFd start(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+  if (!start.ok()) return last_error();
+  if (Status entered = enter(std::move(start)); !entered) return entered;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.names.size()) {
+      levels.pop_back();
+      if (Status up = folders.pop(); !up) return up;
+      // The emptied folder itself goes from the one above it.
+      if (!levels.empty()) {
+        const std::string& emptied = levels.back().names[levels.back().next - 1];
+        if (::unlinkat(folders.top(), emptied.c_str(), AT_REMOVEDIR) != 0) return last_error();
+      }
+      continue;
+    }
+    const std::string name = level.names[level.next++];  // entering a level moves the levels
+    struct stat st;
+    if (::fstatat(folders.top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
     if (S_ISDIR(st.st_mode)) {
-      UniqueFd child(::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      UniqueFd child(::openat(folders.top(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!child.ok()) return last_error();
-      Status emptied = empty_dir(child.get());
-      if (!emptied) return emptied;
-      if (::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) return last_error();
-    } else if (::unlinkat(dir_fd, name.c_str(), 0) != 0) {
+      if (Status entered = enter(std::move(child)); !entered) return entered;
+    } else if (::unlinkat(folders.top(), name.c_str(), 0) != 0) {
       return last_error();
     }
   }
