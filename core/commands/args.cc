@@ -1,6 +1,8 @@
 #include "core/commands/args.h"
 
 #include <charconv>
+#include <utility>
+#include <vector>
 
 namespace quarn {
 
@@ -21,7 +23,45 @@ std::string invalid_type(const json& value, const char* expected) {
   return "invalid type: " + describe_json_value(value) + ", expected " + expected;
 }
 
+// Every string a command takes ends up as a path, a name or a program's
+// argument, where the system reads only up to a U+0000: "dir\u0000/sub"
+// would reach "dir". So no string may hold one, refused before anything runs.
+bool holds_nul(const json& value) { return value.get_ref<const std::string&>().find('\0') != std::string::npos; }
+
+std::string holding_nul(const json& value) {
+  return "invalid value: " + describe_json_value(value) + ", expected a string without U+0000";
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, const std::string& reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason;
+}
+
+// Whether arrays and objects in `value` nest deeper than `limit` levels.
+bool nests_deeper(const json& value, std::size_t limit) {
+  std::vector<std::pair<const json*, std::size_t>> todo{{&value, 1}};
+  while (!todo.empty()) {
+    auto [node, depth] = todo.back();
+    todo.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > limit) return true;
+    for (const json& child : *node) todo.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> refuse_deep_args(std::string_view command, const json& args) {
+  const std::string reason = "nesting deeper than " + std::to_string(kMostArgsNesting) + " levels";
+  if (!args.is_object()) {
+    if (nests_deeper(args, kMostArgsNesting)) return invalid_args("args", command, reason);
+    return std::nullopt;
+  }
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (nests_deeper(it.value(), kMostArgsNesting - 1)) return invalid_args(it.key(), command, reason);
+  }
+  return std::nullopt;
+}
 
 std::string describe_json_value(const json& value) {
   switch (value.type()) {
@@ -50,7 +90,7 @@ const json* ArgReader::find(const char* key) {
 }
 
 bool ArgReader::invalid(const char* key, const std::string& reason) {
-  error_ = "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + reason;
+  error_ = invalid_args(key, command_, reason);
   return false;
 }
 
@@ -58,6 +98,7 @@ bool ArgReader::string(const char* key, std::string& out) {
   const json* v = find(key);
   if (!v) return false;
   if (!v->is_string()) return invalid(key, invalid_type(*v, "a string"));
+  if (holds_nul(*v)) return invalid(key, holding_nul(*v));
   out = v->get<std::string>();
   return true;
 }
@@ -95,6 +136,7 @@ bool ArgReader::strings(const char* key, std::vector<std::string>& out) {
   items.reserve(v->size());
   for (const json& item : *v) {
     if (!item.is_string()) return invalid(key, invalid_type(item, "a string"));
+    if (holds_nul(item)) return invalid(key, holding_nul(item));
     items.push_back(item.get<std::string>());
   }
   out = std::move(items);

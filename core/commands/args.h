@@ -4,6 +4,7 @@
 // reads as a plain chain of `&&`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,16 @@ class ArgReader {
   const nlohmann::json& args_;
   std::optional<std::string> error_;
 };
+
+// How deep a request's arguments may nest, the argument object itself being
+// the first level. Ours need three at most; a tree a thousand levels deep
+// only exists to exhaust a stack.
+inline constexpr std::size_t kMostArgsNesting = 64;
+
+// The "invalid args" refusal of arguments nested deeper than that, naming
+// the first key that does (or "args" when they are no object), or nothing.
+// It walks the tree with a stack of its own, never by recursion.
+std::optional<std::string> refuse_deep_args(std::string_view command, const nlohmann::json& args);
 
 // How a JSON value is named in a reason, e.g. `string "yes"` or `integer `-1``.
 std::string describe_json_value(const nlohmann::json& value);

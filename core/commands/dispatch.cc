@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/commands/args.h"
 #include "core/commands/worker_pool.h"
 
 namespace quarn {
@@ -26,16 +27,19 @@ Reply run_guarded(const Body& body, const json& args, std::uint64_t task) {
 
 // `body(args)` runs on the calling thread, or on a worker whose reply comes
 // back through `post`.
+// The arguments travel to the worker by pointer: copying a JSON tree copies
+// it level by level on the stack of the copying thread.
 template <class Body>
-void run_body(RunsOn runs_on, Body body, const json& args, Responder respond, const PostToMain& post) {
+void run_body(RunsOn runs_on, Body body, json args, Responder respond, const PostToMain& post) {
   const std::uint64_t task = next_task_id();
   if (runs_on == RunsOn::main) {
     respond(run_guarded(body, args, task));
     return;
   }
+  auto shared_args = std::make_shared<const json>(std::move(args));
   auto shared_respond = std::make_shared<Responder>(std::move(respond));
-  run_on_worker([body, args, task, shared_respond, post] {
-    auto reply = std::make_shared<Reply>(run_guarded(body, args, task));
+  run_on_worker([body, shared_args, task, shared_respond, post] {
+    auto reply = std::make_shared<Reply>(run_guarded(body, *shared_args, task));
     post([shared_respond, reply] { (*shared_respond)(std::move(*reply)); });
   });
 }
@@ -45,14 +49,16 @@ void run_body(RunsOn runs_on, Body body, const json& args, Responder respond, co
 Dispatcher::Dispatcher(std::span<const Command> table, PostToMain post_to_main, const HostServices& services)
     : table_(table), post_to_main_(std::move(post_to_main)), services_(services) {}
 
-void Dispatcher::dispatch(std::string_view name, const json& args, Responder respond) const {
+void Dispatcher::dispatch(std::string_view name, json args, Responder respond) const {
   if (const Command* command = find_command(table_, name)) {
-    run_body(command->runs_on, command->run, args, std::move(respond), post_to_main_);
+    if (auto refusal = refuse_deep_args(name, args)) return respond(Reply::error(*refusal));
+    run_body(command->runs_on, command->run, std::move(args), std::move(respond), post_to_main_);
   } else if (!is_service_name(name)) {
     respond(Reply::error("Command " + std::string(name) + " not found"));
   } else if (const ServiceOperation* operation = find_service_operation(name)) {
+    if (auto refusal = refuse_deep_args(name, args)) return respond(Reply::error(*refusal));
     auto body = [operation, services = &services_](const json& a) { return operation->run(*services, a); };
-    run_body(operation->runs_on, body, args, std::move(respond), post_to_main_);
+    run_body(operation->runs_on, body, std::move(args), std::move(respond), post_to_main_);
   } else {
     // A service operation the page may not call: nothing of it runs.
     respond(Reply::error("Command " + std::string(name) + " not allowed by ACL"));
@@ -66,10 +72,9 @@ void Dispatcher::dispatch_text(std::string_view request_json, Responder respond)
     respond(Reply::error("The page sent a malformed command request."));
     return;
   }
-  static const json no_args = json::object();
   auto args_it = request.find("args");
-  const json& args = args_it == request.end() ? no_args : *args_it;
-  dispatch(request["cmd"].get<std::string>(), args, std::move(respond));
+  json args = args_it == request.end() ? json::object() : std::move(*args_it);
+  dispatch(request["cmd"].get<std::string>(), std::move(args), std::move(respond));
 }
 
 void Dispatcher::dispatch_request(std::string_view request_json,

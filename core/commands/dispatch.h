@@ -29,8 +29,9 @@ class Dispatcher {
 
   // Must be called on the UI thread. Main commands answer before this
   // returns; worker commands answer later through `post_to_main`. The same
-  // holds for service operations.
-  void dispatch(std::string_view name, const nlohmann::json& args, Responder respond) const;
+  // holds for service operations. Arguments nested deeper than
+  // kMostArgsNesting are refused before anything runs.
+  void dispatch(std::string_view name, nlohmann::json args, Responder respond) const;
 
   // The bridge's wire form: `{"cmd": name, "args": {...}}` in, the reply
   // out; a malformed request gets the refusal reply.

@@ -31,6 +31,10 @@ platform::Result<std::string> create_at_free_name(std::string_view folder, std::
     Attempt attempt = create(candidate);
     if (attempt.kind == Attempt::Kind::made) return candidate;
     if (attempt.kind == Attempt::Kind::failed) return attempt.error;
+    // A step that can never succeed (a folder path the system reads short,
+    // a file system that answers every name as taken) would otherwise spin
+    // for ever; this many copies of one name are no real folder.
+    if (n > kMostNumberedForms) return attempt.error;
     candidate = in_folder(numbered_name(name, n));
   }
 }

@@ -32,9 +32,13 @@ Attempt attempt_of(const platform::Status& status);
 
 using CreateStep = std::function<Attempt(const std::string& path)>;
 
+// The highest number a numbered form gets.
+inline constexpr std::uint64_t kMostNumberedForms = 100000;
+
 // Runs `create` on `folder` joined with `name`, then with its numbered
 // forms for n = 2, 3, ... until a step does not answer taken. Gives the path
-// the step made, or the step's failure. There is no upper bound.
+// the step made, or the step's failure; when even the form numbered
+// kMostNumberedForms is taken, the "already exists" error of that step.
 platform::Result<std::string> create_at_free_name(std::string_view folder, std::string_view name,
                                                   const CreateStep& create);
 

@@ -8,6 +8,7 @@
 #include "core/platform/desktop.h"
 #include "core/platform/dir.h"
 #include "core/platform/launch.h"
+#include "core/platform/path_parts.h"
 
 namespace quarn::openers {
 namespace {
@@ -19,15 +20,28 @@ Failure launched(const platform::Status& status) {
   return status.error().message();
 }
 
-Failure open_vscode(const std::string& path) { return platform::run_launcher("code", {path}); }
+// An editor reads an argument that starts like an option as one of its own
+// ("--install-extension=..."), so editors get only full paths, which never
+// do; VS Code's launcher is also told where its options end.
+Failure not_full(const std::string& path) {
+  if (platform::is_absolute(path)) return std::nullopt;
+  return "Not a full path: " + path;
+}
+
+Failure open_vscode(const std::string& path) {
+  if (Failure failure = not_full(path)) return failure;
+  return platform::run_launcher("code", {"--", path});
+}
 
 Failure open_t3code(const std::string& path) {
+  if (Failure failure = not_full(path)) return failure;
   auto program = platform::find_editor(platform::Editor::t3code);
   if (!program) return "T3 Code isn't installed";
   return launched(platform::launch_detached({*program, {folder_of(path)}}));
 }
 
 Failure open_antigravity(const std::string& path) {
+  if (Failure failure = not_full(path)) return failure;
   auto program = platform::find_editor(platform::Editor::antigravity);
   if (!program) return "Antigravity isn't installed";
   return launched(platform::launch_detached({*program, {path}}));

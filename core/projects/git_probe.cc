@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <thread>
 
 #include "core/platform/dir.h"
@@ -50,20 +52,98 @@ class RunGate {
 
 unsigned runs_at_once() { return std::max(2u, std::thread::hardware_concurrency()); }
 
-// git's trimmed standard output, or nothing when it cannot be started or
+// What keeps git from running a program that the probed repository names.
+// A folder unpacked from an archive or cloned by someone else brings its own
+// config, hooks and attributes, and "safe.directory=*" has switched off git's
+// ownership guard, so the probe closes each door itself:
+//  - core.fsmonitor: status would run its hook command (or start a daemon);
+//  - core.hooksPath: post-index-change runs whenever status rewrites the
+//    index (git reads no hook below a path that is not a folder);
+//  - log.showSignature: log would run gpg.program, or the ssh or x509 one,
+//    to check a signed HEAD;
+//  - status never looks inside submodules for changes of their own, which
+//    would run git there under a config no one has read (below);
+//  - filter drivers, which attributes name and config defines: see
+//    repository_filters.
+// Config given on the command line outranks every file, included ones too.
+constexpr const char* kNoPrograms[] = {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null",
+                                       "-c", "log.showSignature=false"};
+
+// The environment of every run. No optional locks: status neither rewrites
+// the index nor holds .git/index.lock while the user's own git may want it.
+// No transport at all: a partial clone that misses an object would fetch it
+// lazily, running core.sshCommand, an "ext::" command, a remote upload-pack
+// or a credential helper of the repository's choosing.
+std::vector<std::string> probe_environment() { return {"GIT_OPTIONAL_LOCKS=0", "GIT_ALLOW_PROTOCOL="}; }
+
+// git's standard output as it came, or nothing when it cannot be started or
 // exits with a code other than 0. The "-c" pair lets git read repositories
 // owned by another user; "-C" runs it in the folder without moving this
 // process.
-std::optional<std::string> git_query(RunGate& gate, const std::string& folder,
-                                     std::initializer_list<const char*> question) {
-  platform::RunRequest request{"git", {"-c", "safe.directory=*", "-C", folder}};
+std::optional<std::string> git_output(RunGate& gate, const std::string& folder,
+                                      std::initializer_list<const char*> question,
+                                      std::vector<std::string> environment = probe_environment()) {
+  platform::RunRequest request{"git", {"-c", "safe.directory=*"}};
+  request.args.insert(request.args.end(), std::begin(kNoPrograms), std::end(kNoPrograms));
+  request.args.insert(request.args.end(), {"-C", folder});
   request.args.insert(request.args.end(), question.begin(), question.end());
+  request.env = std::move(environment);
   gate.enter();
   auto run = platform::run_program(request);
   gate.leave();
   if (!run || run->exit_code != 0) return std::nullopt;
-  std::string decoded = text::lossy_utf8(run->out);
+  return std::move(run->out);
+}
+
+// The same, decoded and trimmed.
+std::optional<std::string> git_query(RunGate& gate, const std::string& folder,
+                                     std::initializer_list<const char*> question,
+                                     std::vector<std::string> environment = probe_environment()) {
+  auto out = git_output(gate, folder, question, std::move(environment));
+  if (!out) return std::nullopt;
+  std::string decoded = text::lossy_utf8(*out);
   return std::string(text::trim(decoded));
+}
+
+// A filter driver runs whatever its config entries say whenever status must
+// read a file whose attributes name it, and the names are the repository's
+// own choice. So the probe first asks git which drivers the repository's
+// config (with everything it includes) defines, then runs status with each
+// of them emptied, which git takes as no filter. Drivers of the user's own
+// and the system's config (a large-file tool, say) keep working. The
+// overrides travel as GIT_CONFIG_KEY/VALUE pairs, which take a name of any
+// spelling, where "-c" would stop at its first "=".
+std::vector<std::string> repository_filters(RunGate& gate, const std::string& folder) {
+  std::vector<std::string> environment = probe_environment();
+  // "-z": pairs of scope and name, each ended by a NUL; exit code 1 is "none".
+  auto listed = git_output(gate, folder, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
+  if (!listed) return environment;
+  std::vector<std::string> drivers;
+  std::string_view rest = *listed;
+  while (!rest.empty()) {
+    size_t scope_end = rest.find('\0');
+    size_t name_end = scope_end == std::string_view::npos ? scope_end : rest.find('\0', scope_end + 1);
+    if (name_end == std::string_view::npos) break;
+    std::string_view scope = rest.substr(0, scope_end);
+    std::string_view name = rest.substr(scope_end + 1, name_end - scope_end - 1);
+    rest.remove_prefix(name_end + 1);
+    // "filter.<driver>.<key>", the driver free to hold dots of its own.
+    size_t first = name.find('.'), last = name.rfind('.');
+    if (scope == "system" || scope == "global" || first == last) continue;
+    std::string driver(name.substr(first + 1, last - first - 1));
+    if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) drivers.push_back(std::move(driver));
+  }
+  size_t count = 0;
+  for (const std::string& driver : drivers) {
+    // An emptied driver that is also "required" would fail every read.
+    for (auto [key, value] : {std::pair{"clean", ""}, {"smudge", ""}, {"process", ""}, {"required", "false"}}) {
+      environment.push_back("GIT_CONFIG_KEY_" + std::to_string(count) + "=filter." + driver + "." + key);
+      environment.push_back("GIT_CONFIG_VALUE_" + std::to_string(count) + "=" + value);
+      ++count;
+    }
+  }
+  if (count > 0) environment.push_back("GIT_CONFIG_COUNT=" + std::to_string(count));
+  return environment;
 }
 
 std::optional<std::string> non_empty(std::optional<std::string> answer) {
@@ -96,7 +176,8 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   info.git = platform::metadata(platform::join(folder, ".git"), /*follow=*/true).ok();
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
   info.branch = non_empty(git_query(gate, folder, {"branch", "--show-current"}));
-  info.dirty = count_lines(git_query(gate, folder, {"status", "--porcelain"}));
+  info.dirty = count_lines(
+      git_query(gate, folder, {"status", "--porcelain", "--ignore-submodules=dirty"}, repository_filters(gate, folder)));
   info.last_commit = parse_time(git_query(gate, folder, {"log", "-1", "--format=%ct"}));
   info.remote = non_empty(git_query(gate, folder, {"remote", "get-url", "origin"}));
   info.ahead = parse_count(git_query(gate, folder, {"rev-list", "--count", "@{u}..HEAD"}));

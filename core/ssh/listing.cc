@@ -45,7 +45,7 @@ fs::Entry entry_of(std::string_view cwd, std::string_view type, std::string_view
 std::string listing_command(const std::string& path) {
   // Only the exact texts "" and "~" mean home: "~/x" is quoted like any
   // other path, so the remote shell never expands it.
-  std::string change = path.empty() || path == "~" ? "cd" : "cd " + shell_quote(path) + " || exit 3";
+  std::string change = path.empty() || path == "~" ? "cd" : change_folder(path) + " || exit 3";
   return change + std::string(kListingScript);
 }
 

@@ -38,6 +38,9 @@ Expected<Done> ssh_open(const std::string& target, const std::string& host, cons
 // `text` in single quotes for a POSIX shell, each ' inside written '\''.
 std::string shell_quote(std::string_view text);
 
+// The remote shell's command that enters the folder `path`: "cd -- QUOTED".
+std::string change_folder(std::string_view path);
+
 // The words of the Host lines of a configuration file's content; [] when it
 // is not UTF-8.
 std::vector<std::string> config_hosts(std::string_view content);

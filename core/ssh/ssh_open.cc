@@ -11,7 +11,7 @@ Expected<Done> ssh_open(const std::string& target, const std::string& host, cons
   platform::LaunchFailure failure;
   if (target == "terminal") {
     // The remote shell enters the folder and becomes the user's login shell.
-    std::string remote = "cd " + shell_quote(path) + " && exec $SHELL -l";
+    std::string remote = change_folder(path) + " && exec $SHELL -l";
     failure = platform::open_terminal("", {"ssh", "-t", "--", host, remote});
   } else if (target == "vscode") {
     // Host and path go into the address as they are; it is one argument.

@@ -59,7 +59,8 @@ describe("the bridge of the real program", { timeout: 180_000 }, () => {
     // where to fetch it. 64 KiB is about 350 of these records.
     const outcomes = await quarn.session.execute(`
       const handler = window.webkit.messageHandlers.quarn;
-      const ask = (count) => handler.postMessage(JSON.stringify({ cmd: "probe_records", args: { count } }));
+      const ask = (count) =>
+        handler.postMessage(window.__quarnMessageKey + JSON.stringify({ cmd: "probe_records", args: { count } }));
       return (async () => {
         const out = [];
         for (const count of [1, 300, 400, 5000]) {

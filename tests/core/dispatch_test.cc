@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -163,6 +165,82 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"ssh_open", RunsOn::main, R"({"target":"no-such-target","host":"h","path":"/"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A U+0000 in any string a command takes is refused while decoding, before
+// anything is touched: the system would read the string only up to it, so
+// "DIR/project\u0000/sub" would reach DIR/project.
+struct NulCase {
+  const char* name;
+  const char* key;
+  // The arguments, given the fixture folder; the key above holds a NUL.
+  std::function<json(const std::string& dir)> args;
+};
+
+class NulRefusals : public ::testing::TestWithParam<NulCase> {};
+
+// Every name and size under `dir`, so a change anywhere shows.
+std::string tree_of(const std::string& dir) {
+  std::string out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    out += e.path().string() + (e.is_directory() ? "/" : " " + std::to_string(e.file_size())) + "\n";
+  }
+  return out;
+}
+
+TEST_P(NulRefusals, AreRefusedWhileDecodingAndTouchNothing) {
+  const NulCase& c = GetParam();
+  quarn::testing::TempDir tmp;
+  quarn::testing::TempDir home;
+  quarn::testing::ScopedEnv env("HOME", home.path());
+  quarn::testing::write_file(tmp / "project/sub/a.txt", "alpha");
+  quarn::testing::write_file(tmp / "f.txt", "text");
+  quarn::testing::make_dirs(tmp / "dest");
+  std::string before = tree_of(tmp.path());
+  json args = c.args(tmp.path());
+  Reply reply = call(c.name, args);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_THAT(reply.text, MatchesRegex("invalid args `" + std::string(c.key) + "` for command `" + c.name +
+                                       "`: invalid value: string \".*\\\\u0000.*\", expected a string without U\\+0000"));
+  EXPECT_EQ(tree_of(tmp.path()), before);
+}
+
+std::string nul(const std::string& before, const std::string& after = "") { return before + std::string(1, '\0') + after; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NulRefusals,
+    ::testing::Values(
+        NulCase{"trash_paths", "paths", [](const std::string& d) { return json{{"paths", {nul(d + "/project", "/sub")}}}; }},
+        NulCase{"transfer", "paths",
+                [](const std::string& d) {
+                  return json{{"paths", {nul(d + "/project", "/sub")}}, {"dest", d + "/dest"}, {"mv", true}};
+                }},
+        NulCase{"transfer", "dest",
+                [](const std::string& d) {
+                  return json{{"paths", {d + "/f.txt"}}, {"dest", nul(d + "/dest")}, {"mv", true}};
+                }},
+        NulCase{"preview_text", "path", [](const std::string& d) { return json{{"path", nul(d + "/f.txt", ".png")}}; }},
+        NulCase{"make_dir", "name", [](const std::string& d) { return json{{"parent", d}, {"name", nul("a", "b")}}; }},
+        NulCase{"make_dir", "parent", [](const std::string& d) { return json{{"parent", nul(d, "/x")}, {"name", "a"}}; }},
+        NulCase{"rename_path", "newName",
+                [](const std::string& d) { return json{{"path", d + "/f.txt"}, {"newName", nul("g", "h")}}; }},
+        NulCase{"rename_path", "path",
+                [](const std::string& d) { return json{{"path", nul(d + "/f.txt", "/x")}, {"newName", "g"}}; }},
+        NulCase{"list_dir", "path", [](const std::string& d) { return json{{"path", nul(d, "/x")}, {"detect", true}}; }},
+        NulCase{"folder_size", "path", [](const std::string& d) { return json{{"path", nul(d, "/x")}}; }},
+        NulCase{"search", "root",
+                [](const std::string& d) { return json{{"root", nul(d, "/x")}, {"query", "a"}, {"limit", 5}}; }},
+        NulCase{"project_info", "paths", [](const std::string& d) { return json{{"paths", {d, nul(d, "/x")}}}; }},
+        NulCase{"open_in", "path",
+                [](const std::string& d) { return json{{"target", "no-such-target"}, {"path", nul(d, "/x")}}; }},
+        NulCase{"ssh_list", "host",
+                [](const std::string&) { return json{{"host", nul("quarn.invalid", "x")}, {"path", "/"}}; }},
+        NulCase{"ssh_download", "path",
+                [](const std::string&) { return json{{"host", "quarn.invalid"}, {"path", nul("/etc/hostname", "x")}}; }},
+        NulCase{"ssh_open", "path",
+                [](const std::string&) {
+                  return json{{"target", "no-such-target"}, {"host", "quarn.invalid"}, {"path", nul("/tmp", "x")}};
+                }}),
+    [](const auto& info) { return std::string(info.param.name) + "_" + info.param.key; });
+
 TEST(CommandTable, HoldsExactlyTheSixteenNamesInOrder) {
   std::vector<std::string> names;
   for (const Command& command : command_table()) names.emplace_back(command.name);
@@ -249,6 +327,55 @@ INSTANTIATE_TEST_SUITE_P(
                                    R"({"err":"invalid args `detect` for command `list_dir`: invalid type: integer `1`, expected a boolean"})"},
                       EnvelopeCase{"not json", R"({"err":"The page sent a malformed command request."})"},
                       EnvelopeCase{R"({"args":{}})", R"({"err":"The page sent a malformed command request."})"}));
+
+// Arguments nested deeper than 64 levels (the argument object being the
+// first) are refused while decoding, in every command and service, however
+// deep they go: a worker's arguments are never copied level by level on a
+// stack, which a tree of 100000 levels would overflow.
+std::string nested(size_t levels, const std::string& inside = "") {
+  return std::string(levels, '[') + inside + std::string(levels, ']');
+}
+
+std::string request_text(const std::string& cmd, const std::string& args) {
+  return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
+}
+
+TEST(Dispatch, ArgumentsNestedTooDeepAreRefusedInEveryKindOfCommand) {
+  Dispatcher d(testing::table_with_probes(), [](std::function<void()> job) { job(); });
+  struct Case {
+    std::string request;
+    std::string answer;
+  };
+  const std::string deep = "nesting deeper than 64 levels";
+  const std::vector<Case> cases = {
+      // 64 levels in all reach the body, which finds no string.
+      {request_text("list_dir", R"({"path":)" + nested(63) + R"(,"detect":true})"),
+       R"({"err":"invalid args `path` for command `list_dir`: invalid type: sequence, expected a string"})"},
+      {request_text("list_dir", R"({"path":)" + nested(64) + R"(,"detect":true})"),
+       R"({"err":"invalid args `path` for command `list_dir`: )" + deep + R"("})"},
+      {request_text("preview_text", R"({"path":"/nonexistent-quarn","x":)" + nested(100000) + "}"),
+       R"({"err":"invalid args `x` for command `preview_text`: )" + deep + R"("})"},
+      {request_text("project_info", R"({"paths":[],"x":)" + nested(100000, R"({"a":1})") + "}"),
+       R"({"err":"invalid args `x` for command `project_info`: )" + deep + R"("})"},
+      {request_text("probe_sleep", nested(100000)),
+       R"({"err":"invalid args `args` for command `probe_sleep`: )" + deep + R"("})"},
+      {request_text("updater:check", R"({"headers":)" + nested(100000) + "}"),
+       R"({"err":"invalid args `headers` for command `updater:check`: )" + deep + R"("})"},
+  };
+  for (const Case& c : cases) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::string answer;
+    d.dispatch_request(c.request, [&](std::string text) {
+      std::lock_guard lock(m);
+      answer = std::move(text);
+      cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return !answer.empty(); }));
+    EXPECT_EQ(answer, c.answer) << c.request.substr(0, 80);
+  }
+}
 
 // --- the host's services ----------------------------------------------------
 

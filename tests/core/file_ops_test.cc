@@ -267,6 +267,23 @@ TEST(FreeName, AFailedStepStopsTheSearch) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(FreeName, AStepThatFindsEveryNameTakenEndsAtTheLastNumberedForm) {
+  // As a folder path cut short by the system would: "dest\u0000" reads as
+  // "dest", and each name tried inside it is that existing folder.
+  TempDir tmp;
+  std::uint64_t calls = 0;
+  std::string last;
+  auto made = create_at_free_name(tmp.path(), "a.txt", [&](const std::string& path) {
+    ++calls;
+    last = path;
+    return attempt_of(platform::create_dir(tmp.path()));
+  });
+  ASSERT_FALSE(made.ok());
+  EXPECT_TRUE(platform::is_already_exists(made.error()));
+  EXPECT_EQ(calls, kMostNumberedForms);
+  EXPECT_EQ(last, tmp / numbered_name("a.txt", kMostNumberedForms));
+}
+
 // --- transfer: names, counts and refusals -------------------------------------
 
 TEST(Transfer, CopyingIntoItsOwnFolderTakesTheNextNames) {

@@ -3,6 +3,11 @@
 // request order and repeats, and a system without git.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +31,8 @@ namespace {
 
 using nlohmann::json;
 using quarn::testing::make_dirs;
+using quarn::testing::read_file;
+using quarn::testing::running_as_root;
 using quarn::testing::TempDir;
 using quarn::testing::write_file;
 
@@ -126,6 +133,13 @@ TEST_F(GitProbe, WritesTheRecordWithItsKeysInOrder) {
                             "\"last_commit\":1700000000.0,\"remote\":\"" + origin + "\",\"ahead\":0}]");
 }
 
+// A case's label as a test name: letters and digits, the rest "_".
+std::string case_name(const char* label) {
+  std::string name;
+  for (const char* c = label; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
 struct StateCase {
   const char* label;
   // Makes the folder to probe under `root` and says what its record holds.
@@ -213,11 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& root) {
                     return record(root + "/missing", std::nullopt, false, nullptr, 0, nullptr, nullptr, 0);
                   }}),
-    [](const auto& info) {
-      std::string name;
-      for (const char* c = info.param.label; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+    [](const auto& info) { return case_name(info.param.label); });
 
 TEST_F(GitProbe, AnswersInRequestOrderAndRepeatsARepeatedPath) {
   std::string a = repo(tmp_ / "a");
@@ -274,7 +284,9 @@ TEST_F(GitProbe, RunsGitForSeveralFoldersAtOnceButNoMoreThanTheCores) {
     starts += line == "+";
     most = std::max(most, running);
   }
-  EXPECT_EQ(starts, 8 * 5);
+  // Five questions, and before the status one the list of the repository's
+  // filter drivers.
+  EXPECT_EQ(starts, 8 * 6);
   EXPECT_GE(most, 2) << "the folders were probed one after another";
   EXPECT_LE(most, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 }
@@ -305,6 +317,251 @@ TEST_F(GitProbe, TheCommandTableRunsTheProbe) {
   ASSERT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(json::parse(reply.text)[0]["branch"], "trunk");
 }
+
+// Changes a committed file without changing its size and dates it back, so
+// status must read it again to know, which is when filters run.
+void touch_back(const std::string& path, bool change_content) {
+  std::string content = read_file(path);
+  if (change_content) content[0] = content[0] == 'x' ? 'y' : 'x';
+  write_file(path, content);
+  timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes(path.c_str(), old), 0);
+}
+
+std::string script(const std::string& path, const std::string& command) {
+  write_file(path, "#!/bin/sh\n" + command + "\n");
+  EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+  return path;
+}
+
+// A repository whose HEAD commit carries a signature, so that a log told to
+// show signatures runs the configured checker.
+std::string signed_repo(const std::string& dir, const std::string& kind = "PGP") {
+  make_dirs(dir);
+  git(dir, {"init", "-q"});
+  std::string tree = git(dir, {"write-tree"});
+  tree.resize(tree.find('\n'));
+  std::string commit_text = "tree " + tree +
+                            "\nauthor a <a@quarn.invalid> 1700000000 +0000\ncommitter a <a@quarn.invalid> 1700000000 "
+                            "+0000\ngpgsig -----BEGIN " + kind + " SIGNATURE-----\n \n AAAA\n -----END " + kind +
+                            " SIGNATURE-----\n\nsigned\n";
+  write_file(dir + "/../commit.txt", commit_text);
+  std::string id = git(dir, {"hash-object", "-t", "commit", "-w", dir + "/../commit.txt"});
+  id.resize(id.find('\n'));
+  git(dir, {"update-ref", "refs/heads/trunk", id});
+  return dir;
+}
+
+// A partial clone whose HEAD commit is missing, so that git fetches it
+// lazily from its promisor remote "origin" when asked for it.
+std::string partial_clone_without_head(const std::string& dir) {
+  repo(dir);
+  std::string id = git(dir, {"rev-parse", "HEAD"});
+  id.resize(id.find('\n'));
+  EXPECT_EQ(std::remove((dir + "/.git/objects/" + id.substr(0, 2) + "/" + id.substr(2)).c_str()), 0);
+  git(dir, {"config", "core.repositoryformatversion", "1"});
+  git(dir, {"config", "extensions.partialClone", "origin"});
+  git(dir, {"config", "remote.origin.promisor", "true"});
+  return dir;
+}
+
+struct HostileCase {
+  const char* label;
+  // Makes the repository `dir` whose config, hooks or attributes name a
+  // program, the shell command `run` that leaves a mark, and readies what
+  // would make git reach for it.
+  std::function<void(const std::string& dir, const std::string& run)> make;
+};
+
+class GitProbeHostile : public GitProbe, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(GitProbeHostile, RunsNoProgramTheRepositoryNames) {
+  std::string dir = tmp_ / "r";
+  std::string mark = tmp_ / "ran";
+  GetParam().make(dir, "touch '" + mark + "'");
+  ASSERT_NE(access(mark.c_str(), F_OK), 0) << "making the repository ran its program already";
+  json got = probe({dir});
+  EXPECT_NE(access(mark.c_str(), F_OK), 0) << "the probe ran a program the repository names";
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["git"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GitProbeHostile,
+    ::testing::Values(
+        HostileCase{"fsmonitor hook",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      git(dir, {"config", "core.fsmonitor", run + "; false"});
+                      write_file(dir + "/untracked", "x");
+                    }},
+        HostileCase{"fsmonitor of a repository owned by another user",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      git(dir, {"config", "core.fsmonitor", run + "; false"});
+                      if (running_as_root()) {
+                        std::string chown = "chown -R 65534:65534 '" + dir + "'";
+                        ASSERT_EQ(std::system(chown.c_str()), 0);
+                      }
+                    }},
+        HostileCase{"fsmonitor in a file that includeIf pulls in",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      write_file(dir + "/../more.cfg", "[core]\n\tfsmonitor = \"" + run + "; false\"\n");
+                      git(dir, {"config", "includeIf.gitdir:" + dir + "/.git.path", dir + "/../more.cfg"});
+                    }},
+        HostileCase{"clean filter named by .gitattributes",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      write_file(dir + "/.gitattributes", "* filter=evil\n");
+                      commit(dir, "b.txt", kFirst + 1);
+                      git(dir, {"config", "filter.evil.clean", run + "; cat"});
+                      touch_back(dir + "/b.txt", true);
+                    }},
+        HostileCase{"process filter named by info/attributes",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                      git(dir, {"config", "filter.evil.process", run + "; cat"});
+                      touch_back(dir + "/a.txt", true);
+                    }},
+        HostileCase{"filter with dots and = in its name, defined in an included file",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      write_file(dir + "/.gitattributes", "* filter=x=y.z\n");
+                      commit(dir, "b.txt", kFirst + 1);
+                      write_file(dir + "/../more.cfg", "[filter \"x=y.z\"]\n\tclean = \"" + run + "; cat\"\n");
+                      git(dir, {"config", "include.path", dir + "/../more.cfg"});
+                      touch_back(dir + "/b.txt", true);
+                    }},
+        HostileCase{"clean filter in a submodule's own config",
+                    [](const std::string& dir, const std::string& run) {
+                      std::string sub = repo(dir + "/../sub");
+                      write_file(sub + "/.gitattributes", "* filter=evil\n");
+                      git(sub, {"add", ".gitattributes"});
+                      commit(sub, "b.txt", kFirst + 1);
+                      repo(dir);
+                      git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q", "add", sub, "s"});
+                      git(dir, {"commit", "-q", "-m", "sub"});
+                      git(dir + "/s", {"config", "filter.evil.clean", run + "; cat"});
+                      touch_back(dir + "/s/b.txt", true);
+                    }},
+        HostileCase{"post-index-change hook",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      script(dir + "/.git/hooks/post-index-change", run);
+                      touch_back(dir + "/a.txt", false);
+                    }},
+        HostileCase{"hooksPath to a folder of the repository",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      script(dir + "/hooks/post-index-change", run);
+                      git(dir, {"config", "core.hooksPath", dir + "/hooks"});
+                      touch_back(dir + "/a.txt", false);
+                    }},
+        HostileCase{"gpg.program checking a signed HEAD",
+                    [](const std::string& dir, const std::string& run) {
+                      signed_repo(dir);
+                      git(dir, {"config", "log.showSignature", "true"});
+                      git(dir, {"config", "gpg.program", script(dir + "/../gpg", run)});
+                    }},
+        HostileCase{"gpg.ssh.program checking a signed HEAD",
+                    [](const std::string& dir, const std::string& run) {
+                      signed_repo(dir, "SSH");
+                      git(dir, {"config", "log.showSignature", "true"});
+                      git(dir, {"config", "gpg.format", "ssh"});
+                      write_file(dir + "/../allowed_signers", "");
+                      git(dir, {"config", "gpg.ssh.allowedSignersFile", dir + "/../allowed_signers"});
+                      git(dir, {"config", "gpg.ssh.program", script(dir + "/../gpg", run)});
+                    }},
+        HostileCase{"lazy fetch through an ext:: command",
+                    [](const std::string& dir, const std::string& run) {
+                      partial_clone_without_head(dir);
+                      git(dir, {"config", "protocol.ext.allow", "always"});
+                      git(dir, {"config", "remote.origin.url", "ext::" + script(dir + "/../remote", run)});
+                    }},
+        HostileCase{"lazy fetch through core.sshCommand",
+                    [](const std::string& dir, const std::string& run) {
+                      partial_clone_without_head(dir);
+                      git(dir, {"config", "remote.origin.url", "ssh://quarn.invalid/r.git"});
+                      git(dir, {"config", "core.sshCommand", run + "; false"});
+                    }},
+        HostileCase{"lazy fetch through a local remote's uploadpack",
+                    [](const std::string& dir, const std::string& run) {
+                      std::string origin = repo(dir + "/../origin");
+                      partial_clone_without_head(dir);
+                      git(dir, {"config", "remote.origin.url", origin});
+                      git(dir, {"config", "remote.origin.uploadpack", run + "; false"});
+                    }},
+        HostileCase{"textconv, external diff and pager",
+                    [](const std::string& dir, const std::string& run) {
+                      repo(dir);
+                      write_file(dir + "/.gitattributes", "* diff=evil\n");
+                      commit(dir, "b.txt", kFirst + 1);
+                      git(dir, {"mv", "b.txt", "c.txt"});
+                      git(dir, {"config", "diff.evil.textconv", run + "; cat"});
+                      git(dir, {"config", "diff.evil.command", run + "; cat"});
+                      git(dir, {"config", "diff.external", script(dir + "/../diff", run)});
+                      git(dir, {"config", "core.pager", run + "; cat"});
+                      touch_back(dir + "/c.txt", true);
+                    }}),
+    [](const auto& info) { return case_name(info.param.label); });
+
+TEST_F(GitProbe, ChangedFilesOfAHostileFilterStillCount) {
+  std::string dir = repo(tmp_ / "r");
+  write_file(dir + "/.gitattributes", "* filter=evil\n");
+  git(dir, {"add", ".gitattributes"});
+  commit(dir, "b.txt", kFirst + 1);
+  git(dir, {"config", "filter.evil.clean", "false"});
+  git(dir, {"config", "filter.evil.required", "true"});
+  touch_back(dir + "/b.txt", true);
+  json got = probe({dir});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["dirty"], 1);
+}
+
+TEST_F(GitProbe, TheUsersOwnFiltersStillRun) {
+  // A driver from the user's own configuration (a large-file tool, say) is
+  // theirs to trust; only the repository's own are switched off.
+  std::string mark = tmp_ / "ran";
+  write_file(tmp_ / "user.cfg", "[filter \"mine\"]\n\tclean = \"touch '" + mark + "'; cat\"\n");
+  std::string dir = repo(tmp_ / "r");
+  write_file(dir + "/.gitattributes", "* filter=mine\n");
+  commit(dir, "b.txt", kFirst + 1);
+  std::remove(mark.c_str());
+  touch_back(dir + "/b.txt", true);
+  ScopedEnv user_config("GIT_CONFIG_GLOBAL", tmp_ / "user.cfg");
+  json got = probe({dir});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(access(mark.c_str(), F_OK), 0) << "the user's own filter did not run";
+}
+
+#ifdef __linux__
+TEST_F(GitProbe, NeverTakesTheIndexLock) {
+  // A file whose date moved makes status refresh the index; a probe must
+  // not write it, or the user's own git finds .git/index.lock taken.
+  std::string dir = repo(tmp_ / "r");
+  touch_back(dir + "/a.txt", false);
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (dir + "/.git").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  json got = probe({dir});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["dirty"], 0);
+  std::vector<std::string> created;
+  alignas(inotify_event) char buf[8192];
+  for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;) {
+    for (char* p = buf; p < buf + n;) {
+      auto* event = reinterpret_cast<inotify_event*>(p);
+      if (event->len) created.emplace_back(event->name);
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(std::count(created.begin(), created.end(), "index.lock"), 0);
+  EXPECT_EQ(std::count(created.begin(), created.end(), "index"), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace quarn

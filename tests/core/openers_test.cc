@@ -180,8 +180,10 @@ TEST_P(OpenInLaunch, StartsTheProgramWithItsArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenInLaunch,
     ::testing::Values(
-        LaunchCase{"VscodeGetsThePath", "vscode", "dir/file.txt", "code", {"@dir/file.txt"}, ""},
-        LaunchCase{"VscodeGetsAFolderWithAQuote", "vscode", "dir/it's a folder", "code", {"@dir/it's a folder"}, ""},
+        LaunchCase{"VscodeGetsThePathAfterTheEndOfOptions", "vscode", "dir/file.txt", "code", {"--", "@dir/file.txt"},
+                   ""},
+        LaunchCase{"VscodeGetsAFolderWithAQuote", "vscode", "dir/it's a folder", "code", {"--", "@dir/it's a folder"},
+                   ""},
         LaunchCase{"T3CodeGetsTheFileFolder", "t3code", "dir/file.txt", "t3code", {"@dir"}, ""},
         LaunchCase{"T3CodeGetsAFolderItself", "t3code", "dir/it's a folder", "t3code", {"@dir/it's a folder"}, ""},
         LaunchCase{"T3CodeGetsTheParentOfAMissingPath", "t3code", "dir/missing.txt", "t3code", {"@dir"}, ""},
@@ -267,6 +269,14 @@ std::string a_file(const TempDir& tmp) {
   return tmp / "file.txt";
 }
 
+// The editor `program` installed, and a path that reads as its option.
+std::function<std::string(const TempDir&)> option_path_with(const char* program) {
+  return [program](const TempDir& tmp) {
+    FakePrograms(tmp).add(program);
+    return std::string("--install-extension=evil.ext");
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenInFailure,
     ::testing::Values(
@@ -276,6 +286,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AntigravityMissing", "antigravity", a_file, "Antigravity isn't installed"},
         FailureCase{"EditorMissing", "vscode", a_file, "No such file or directory (os error 2)"},
         FailureCase{"NoTerminalAtAll", "terminal", a_file, "No such file or directory (os error 2)"},
+        // A path that is not a full one could read as an editor's option,
+        // so no editor starts on it, installed or not.
+        FailureCase{"VscodeGetsNoOptionForAPath", "vscode", option_path_with("code"),
+                    "Not a full path: --install-extension=evil.ext"},
+        FailureCase{"T3CodeGetsNoOptionForAPath", "t3code", option_path_with("t3code"),
+                    "Not a full path: --install-extension=evil.ext"},
+        FailureCase{"AntigravityGetsNoOptionForAPath", "antigravity", option_path_with("antigravity"),
+                    "Not a full path: --install-extension=evil.ext"},
+        FailureCase{"VscodeGetsNoRelativePath", "vscode", [](const TempDir&) { return std::string("dir/file.txt"); },
+                    "Not a full path: dir/file.txt"},
         FailureCase{"TerminalFolderMissing", "terminal",
                     [](const TempDir& tmp) {
                       FakePrograms(tmp).add("xterm");

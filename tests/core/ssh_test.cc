@@ -78,8 +78,11 @@ TEST(ListingCommand, HomeIsOnlyTheExactTexts) {
       R"(printf '%s\t%s\t%s\n' "$t" "$s" "$f"; done)";
   EXPECT_EQ(ssh::listing_command(""), "cd" + script);
   EXPECT_EQ(ssh::listing_command("~"), "cd" + script);
-  EXPECT_EQ(ssh::listing_command("~/x"), "cd '~/x' || exit 3" + script);
-  EXPECT_EQ(ssh::listing_command("/srv/O'Brien"), R"(cd '/srv/O'\''Brien' || exit 3)" + script);
+  EXPECT_EQ(ssh::listing_command("~/x"), "cd -- '~/x' || exit 3" + script);
+  EXPECT_EQ(ssh::listing_command("/srv/O'Brien"), R"(cd -- '/srv/O'\''Brien' || exit 3)" + script);
+  // A name that starts like one of cd's options is a folder all the same.
+  EXPECT_EQ(ssh::listing_command("-P"), "cd -- '-P' || exit 3" + script);
+  EXPECT_EQ(ssh::listing_command("-"), "cd -- './-' || exit 3" + script);
 }
 
 // ---------------------------------------------------------------- host list
@@ -407,7 +410,7 @@ TEST_P(SshOpenLaunch, StartsTheProgramWithTheRemoteFolder) {
   EXPECT_EQ(fakes.wait_for(GetParam().program).args, GetParam().args);
 }
 
-const std::string kRemoteShell = R"(cd '/srv/it'\''s my dir' && exec $SHELL -l)";
+const std::string kRemoteShell = R"(cd -- '/srv/it'\''s my dir' && exec $SHELL -l)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SshOpenLaunch,
@@ -551,6 +554,21 @@ TEST_F(SshRemote, AQuotedRelativeFolder) {
   EXPECT_EQ(listing["cwd"], home() + "/tree/O'Brien");
   ASSERT_EQ(listing["entries"].size(), 1u);
   EXPECT_EQ(listing["entries"][0], local_entry(home() + "/tree/O'Brien", "inside.txt", "inside.txt"));
+}
+
+TEST_F(SshRemote, AFolderNamedLikeAnOptionOfCdIsEntered) {
+  // "-P" and "-L" are options of cd, "-" its previous folder: each of these
+  // would otherwise list the home folder instead.
+  for (const char* name : {"-P", "-L", "-"}) {
+    write_file(home() + "/" + name + "/inside.txt", "x");
+    Reply reply = list(kHost, name);
+    ASSERT_TRUE(reply.ok) << name << ": " << reply.text;
+    Json listing = Json::parse(reply.text);
+    EXPECT_EQ(listing["cwd"], home() + "/" + name);
+    ASSERT_EQ(listing["entries"].size(), 1u) << name;
+    EXPECT_EQ(listing["entries"][0]["name"], "inside.txt");
+    std::filesystem::remove_all(home() + "/" + name);
+  }
 }
 
 TEST_F(SshRemote, TheRootFolderHasNoDoubleSlash) {

@@ -261,6 +261,18 @@ describe("the dev host guards its door", () => {
     assert.deepEqual(res, { status: 200, text: '{"ok":0}' });
   });
 
+  test("a 10 KB request nested 5000 levels deep is refused, and the host keeps answering", async () => {
+    const deep = "[".repeat(5000) + "]".repeat(5000);
+    const body = `{"cmd":"list_dir","args":{"path":"/","detect":true,"x":${deep}}}`;
+    const headers = { Host: own(), "X-Quarn-Token": host.token };
+    const res = await request("/__quarn/invoke", headers, body);
+    assert.equal(res.status, 200);
+    assert.deepEqual(JSON.parse(res.text), {
+      err: "invalid args `x` for command `list_dir`: nesting deeper than 64 levels",
+    });
+    assert.deepEqual(await request("/__quarn/invoke", headers, envelope), { status: 200, text: '{"ok":0}' });
+  });
+
   const refused = [
     ["no token", () => ({ Host: own() })],
     ["a wrong token", () => ({ Host: own(), "X-Quarn-Token": "0".repeat(32) })],

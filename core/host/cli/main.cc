@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/commands/dispatch.h"
 #include "core/platform/resources.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   std::optional<quarn::Reply> answer;
   // There is no UI loop here: a worker's reply is delivered where it ends.
   quarn::Dispatcher dispatcher(quarn::command_table(), [](std::function<void()> job) { job(); });
-  dispatcher.dispatch(argv[1], args, [&](quarn::Reply reply) {
+  dispatcher.dispatch(argv[1], std::move(args), [&](quarn::Reply reply) {
     std::lock_guard lock(mutex);
     answer = std::move(reply);
     done.notify_one();

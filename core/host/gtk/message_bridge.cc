@@ -3,15 +3,17 @@
 #include <memory>
 #include <utility>
 
+#include "core/host/gtk/navigation.h"
+
 namespace quarn::host::gtk {
 namespace {
 
 constexpr std::string_view kTransport = R"JS((() => {
     const handlers = window.webkit && window.webkit.messageHandlers;
     const handler = handlers && handlers[@HANDLER@];
-    if (!handler) return () => Promise.reject(unreachable);
+    if (!handler) return () => Promise.reject(unreachable);@TEST_KEY@
     return (request) =>
-      handler.postMessage(request).then(
+      handler.postMessage(@KEY@ + request).then(
         (text) => {
           const answer = JSON.parse(text);
           return has(answer, "fetch") ? fetchEnvelope(answer.fetch, { cache: "no-store" }) : answer;
@@ -72,19 +74,43 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
   }
   gchar* text = jsc_value_to_string(value);
-  const std::string request(text);
+  std::string request(text);
   g_free(text);
+  // Every frame of the view may post to the handler, and the message does
+  // not say whose frame sent it. Only the bridge script, which goes into
+  // the own page's main frame alone, knows the key that starts a request.
+  if (!request.starts_with(bridge.key) || !takes_requests(bridge)) {
+    pending->answer(envelope(Reply::error(std::string(kForeignPage))));
+    return TRUE;
+  }
+  request.erase(0, bridge.key.size());
   bridge.dispatcher.dispatch_text(request, [&bridge, pending](Reply r) { answer(bridge, *pending, std::move(r)); });
   return TRUE;  // answered now or later, always exactly once
 }
 
 }  // namespace
 
-std::string message_transport() {
+std::string message_transport(const Bridge& bridge) {
   std::string script(kTransport);
   constexpr std::string_view marker = "@HANDLER@";
   script.replace(script.find(marker), marker.size(), json_quote(kMessageHandler));
+  constexpr std::string_view key = "@KEY@";
+  script.replace(script.find(key), key.size(), json_quote(bridge.key));
+  constexpr std::string_view test_key = "@TEST_KEY@";
+  std::string shown;
+#ifdef QUARN_TEST_BUILD
+  // The app tests post raw messages to see the transport itself.
+  shown = "\n    Object.defineProperty(window, \"__quarnMessageKey\", { value: " + json_quote(bridge.key) + " });";
+#endif
+  script.replace(script.find(test_key), test_key.size(), shown);
   return script;
+}
+
+std::string new_bridge_key() {
+  gchar* uuid = g_uuid_string_random();
+  std::string key(uuid);
+  g_free(uuid);
+  return key;
 }
 
 void connect_message_bridge(WebKitUserContentManager* content, Bridge& bridge) {
@@ -92,6 +118,11 @@ void connect_message_bridge(WebKitUserContentManager* content, Bridge& bridge) {
   const std::string signal = "script-message-with-reply-received::" + name;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &bridge);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), nullptr);
+}
+
+bool takes_requests(const Bridge& bridge) {
+  const char* uri = bridge.view ? webkit_web_view_get_uri(bridge.view) : nullptr;
+  return uri && is_own_page(uri);
 }
 
 void forget_page(Bridge& bridge) {

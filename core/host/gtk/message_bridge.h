@@ -19,6 +19,8 @@
 namespace quarn::host::gtk {
 
 inline constexpr std::string_view kMessageHandler = "quarn";
+// The refusal of a request from any other document than the page's own.
+inline constexpr std::string_view kForeignPage = "Commands are taken only from Quarn's own page.";
 
 // Replies longer than this are shelved; a string of this size costs the main
 // thread well under a millisecond.
@@ -28,6 +30,8 @@ inline constexpr std::string_view kShelfPath = "/__quarn/reply/";
 
 struct Bridge {
   const Dispatcher& dispatcher;
+  std::string key;                // starts every request message; only the bridge script knows it
+  WebKitWebView* view = nullptr;  // requests are taken only while it shows the page's own origin
   std::unordered_map<std::string, Reply> shelf;  // token -> reply waiting to be fetched
   std::uint64_t page = 0;                        // counts page loads
 };
@@ -35,10 +39,16 @@ struct Bridge {
 // The page's half, for bridge_script(): posts the request to the handler
 // and takes the envelope from the answer, or from the shelf when the answer
 // is `{"fetch": path}`.
-std::string message_transport();
+std::string message_transport(const Bridge& bridge);
+
+// A fresh random key for Bridge::key.
+std::string new_bridge_key();
 
 // Answers the page's script messages from now on.
 void connect_message_bridge(WebKitUserContentManager* content, Bridge& bridge);
+
+// Whether a request may come in now: the view shows its own page.
+bool takes_requests(const Bridge& bridge);
 
 // A new page is loading: what the old one never fetched is dropped, and
 // replies still owed to it are not shelved.

@@ -27,6 +27,7 @@ namespace quarn::host::gtk {
 namespace {
 
 constexpr std::string_view kOriginPrefix = "quarn://app/";
+constexpr std::string_view kOwnOrigin = "quarn://app";
 constexpr std::string_view kFilePathPrefix = "/fs/";
 constexpr char kTextType[] = "text/plain; charset=utf-8";
 
@@ -116,7 +117,21 @@ void answer_once(const Pending& pending, Answer answer) {
   g_object_unref(request);
 }
 
-void answer_invoke(WebKitURISchemeRequest* request, const Dispatcher& dispatcher) {
+// A POST from a document of another origin (a fetch from a page the view
+// should never have shown) says so in its Origin.
+bool from_own_page(WebKitURISchemeRequest* request, const Bridge& bridge) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  if (origin && std::string_view(origin) != kOwnOrigin) return false;
+  return webkit_uri_scheme_request_get_web_view(request) == bridge.view && takes_requests(bridge);
+}
+
+void answer_invoke(WebKitURISchemeRequest* request, const Bridge& bridge) {
+  if (!from_own_page(request, bridge)) {
+    finish_bytes(request, 403, kTextType, std::string(kForeignPage));
+    return;
+  }
+  const Dispatcher& dispatcher = bridge.dispatcher;
   std::optional<std::string> body = read_body(request);
   if (!body) {
     finish_bytes(request, 400, kTextType, "The command request could not be read.");
@@ -240,7 +255,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     finish_bytes(request, 404, kTextType, "Not found: " + std::string(uri));
   } else if (path == kInvokePath) {
     if (method == "POST") {
-      answer_invoke(request, bridge.dispatcher);
+      answer_invoke(request, bridge);
     } else {
       finish_bytes(request, 405, kTextType, "The command bridge takes POST requests only.");
     }

@@ -7,6 +7,7 @@
 #include "core/app/identity.h"
 #include "core/host/bridge_script.h"
 #include "core/host/gtk/footprint.h"
+#include "core/host/gtk/navigation.h"
 #include "core/host/gtk/scheme.h"
 
 namespace quarn::host::gtk {
@@ -32,10 +33,13 @@ WebParts make_web_parts(Bridge& bridge) {
 
   // `window.__quarn` exists before the page's first script runs.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script_text = bridge_script(kFileUrlPrefix, message_transport());
+  const std::string script_text = bridge_script(kFileUrlPrefix, message_transport(bridge));
+  // Only into the main frame of the page's own origin: any other document
+  // never sees the bridge.
+  const gchar* const own_page[] = {"quarn://app/*", nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   connect_message_bridge(content, bridge);
@@ -50,9 +54,11 @@ WebParts make_web_parts(Bridge& bridge) {
 }
 
 WebKitWebView* make_web_view(const WebParts& parts, bool controlled_by_automation) {
-  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context, "user-content-manager",
-                                      parts.content, "settings", parts.settings, "is-controlled-by-automation",
-                                      static_cast<gboolean>(controlled_by_automation), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context, "user-content-manager",
+                                            parts.content, "settings", parts.settings, "is-controlled-by-automation",
+                                            static_cast<gboolean>(controlled_by_automation), nullptr));
+  keep_to_own_page(view);
+  return view;
 }
 
 }  // namespace quarn::host::gtk

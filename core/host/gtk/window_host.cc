@@ -116,7 +116,7 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   follow_system_color_scheme();
 
   Dispatcher dispatcher(table, post_to_main, services);
-  Bridge bridge{dispatcher};
+  Bridge bridge{dispatcher, new_bridge_key()};
   const WebParts parts = make_web_parts(bridge);
 
   bool automation = false;
@@ -132,6 +132,7 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   main.window = make_main_window();
   const bool transparent = make_transparent(main.window);
   main.view = make_web_view(parts, automation);
+  bridge.view = main.view;
   paint_behind_page(main.view, transparent);
   gtk_container_add(GTK_CONTAINER(main.window), GTK_WIDGET(main.view));
 #ifdef QUARN_TEST_BUILD
