@@ -329,7 +329,7 @@ TEST(SshDownload, SavesToTheDownloadsPlace) {
     quarn::testing::HelperRun run = quarn::testing::run_self(env);
     ASSERT_TRUE(run.ok()) << run.out;
     std::string reply = run.out.substr(0, run.out.find('\n'));
-    EXPECT_EQ(reply, c.folder + "/report.pdf");
+    EXPECT_EQ(reply, "\"" + c.folder + "/report.pdf\"");  // a JSON string
     EXPECT_EQ(read_file(c.folder + "/report.pdf"), "copied\n");
     EXPECT_THAT(run.out, HasSubstr(R"("path":")" + c.folder + R"(","kind":"downloads"})"));
   }
