@@ -7,9 +7,8 @@ import { after, describe, test } from "node:test";
 import { findWindow, pixel, startFakePortal, startQuarn, startSessionBus, waitFor } from "./harness.mjs";
 
 // A document that paints nothing, so what shows is the host's background.
-// The view shows no page but its own, so its own page is emptied in place:
-// what shows then is the window's background behind the web view.
-const emptyPage = "document.open(); document.write('<title>empty</title>'); document.close();";
+// The view refuses every page but its own, except this empty one.
+const emptyPage = "about:blank";
 
 const looks = {
   dark: { dark: true, background: "#1c1f24" },
@@ -40,7 +39,7 @@ for (const { theme, env, dark, background } of cases) {
       const scheme = "return matchMedia('(prefers-color-scheme: dark)').matches;";
       assert.equal(await quarn.session.execute(scheme), dark);
       const window = await findWindow(quarn.env);
-      await quarn.session.execute(emptyPage);
+      await quarn.session.navigate(emptyPage);
       await assertLook(quarn, window, { dark, background });
     });
   });
@@ -61,7 +60,7 @@ describe("with the desktop's settings portal", { timeout: 120_000 }, () => {
     portal = await startFakePortal(bus.address, 1);
     quarn = await startQuarn({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
     const window = await findWindow(quarn.env);
-    await quarn.session.execute(emptyPage);
+    await quarn.session.navigate(emptyPage);
     await assertLook(quarn, window, looks.dark);
     for (const [scheme, look] of [[2, looks.light], [1, looks.dark], [0, looks.light]]) {
       await portal.set(scheme);
