@@ -22,6 +22,16 @@
 namespace quarn {
 namespace {
 
+// The total, or a failure that names the call's error.
+std::uint64_t measured(const std::string& path) {
+  auto total = fs::folder_size(path);
+  if (!total) {
+    ADD_FAILURE() << total.error().message;
+    return ~std::uint64_t{0};
+  }
+  return *total;
+}
+
 using nlohmann::json;
 using platform::win32::widen;
 using testing::Scratch;
@@ -108,7 +118,7 @@ TEST(WindowsListDir, ASparseFileAbove4GiBHasItsExactSize) {
 
   auto rows = by_name(list(tmp.path()));
   EXPECT_EQ(rows.at("huge.bin")["size"].get<unsigned long long>(), size);
-  EXPECT_EQ(fs::folder_size(tmp.path()), size);
+  EXPECT_EQ(measured(tmp.path()), size);
   auto preview = fs::preview_text(path);
   ASSERT_TRUE(preview.ok()) << preview.error().message;
   EXPECT_EQ(preview->size, size);
@@ -189,7 +199,7 @@ TEST(WindowsListDir, AJunctionIsNotAFolderAndIsNeverEntered) {
   auto rows = by_name(list(tmp.path(), true));
   EXPECT_EQ(rows.at("link")["is_dir"], false);
   EXPECT_TRUE(rows.at("link")["project"].is_null());
-  EXPECT_EQ(fs::folder_size(tmp.path()), 5u);
+  EXPECT_EQ(measured(tmp.path()), 5u);
 }
 
 TEST(WindowsListDir, ANameWithALoneSurrogateIsListedWithAReplacementCharacter) {
@@ -266,9 +276,9 @@ TEST(WindowsFolderSize, AddsEveryFileOfTheTreeHiddenOnesToo) {
   testing::add_attributes(tmp / "sub\\five", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   testing::make_folder(tmp / "sub\\.git");
   write_file(tmp / "sub\\.git\\HEAD", "ref");
-  EXPECT_EQ(fs::folder_size(tmp.path()), 18u);
-  EXPECT_EQ(fs::folder_size(tmp / "ten.txt"), 0u);
-  EXPECT_EQ(fs::folder_size(tmp / "absent"), 0u);
+  EXPECT_EQ(measured(tmp.path()), 18u);
+  EXPECT_EQ(measured(tmp / "ten.txt"), 0u);
+  EXPECT_EQ(measured(tmp / "absent"), 0u);
 }
 
 TEST(WindowsSearch, FindsRankedHitsAndSkipsTheBulkyFolders) {

@@ -173,6 +173,21 @@ bool Dir::failed() const { return impl_->failed; }
 
 int Dir::native_handle() const { return -1; }
 
+bool is_not_found(const OsError& error) {
+  return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
+}
+
+bool is_out_of_reach(const OsError& error) {
+  switch (error.code) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_ACCESS_DENIED: case ERROR_DIRECTORY:
+    case ERROR_CANT_RESOLVE_FILENAME: case ERROR_NOT_READY:
+    case ERROR_INVALID_NAME:  // a file listed as a folder ("file\*") answers this
+      return true;
+    default:
+      return false;
+  }
+}
+
 Result<Metadata> metadata(const std::string& path, bool follow) {
   const std::wstring wide = win32::widen(path);
   auto meta = by_handle(wide, follow);
