@@ -134,6 +134,34 @@ describe("with the real updater", () => {
     });
   }
 
+  test("the palette's check shows its notice: available, up to date, or the red failure", async () => {
+    routes.set("/latest.json", manifest("0.3.0", { signature: sign(releaseKey, programFile) }));
+    const page = await openQuarn(browser, host);
+    const checkFromPalette = async () => {
+      await page.evaluate(() => (document.getElementById("toast").textContent = ""));
+      await page.keyboard.press("Control+Shift+P");
+      await page.keyboard.type("check for updates");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.getElementById("toast").textContent !== "", null, { timeout: 15_000 });
+      return shownNotice(page);
+    };
+    try {
+      await pastTheSilentCheck(page);
+      assert.deepEqual(await checkFromPalette(), { text: "Version 0.3.0 is available", error: false });
+      assert.equal(await button(page).textContent(), "Update to 0.3.0 and restart");
+
+      routes.set("/latest.json", manifest("0.2.0", { signature: sign(releaseKey, programFile) }));
+      assert.deepEqual(await checkFromPalette(), { text: "Quarn is up to date", error: false });
+
+      routes.delete("/latest.json");
+      const failed = await checkFromPalette();
+      assert.equal(failed.error, true);
+      assert.match(failed.text, /^Couldn't check for updates: 127\.0\.0\.1 answered HTTP 404 /);
+    } finally {
+      await page.close();
+    }
+  });
+
   test("an install that fails verification shows the red notice and keeps the button", async () => {
     routes.set("/program", () => readFile(programFile));
     routes.set("/latest.json", manifest("0.3.0", { signature: sign(otherKey, programFile) }));
