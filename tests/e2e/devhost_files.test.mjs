@@ -74,7 +74,9 @@ describe("the file URL", () => {
     const refused = [fifo, path.join(dir, "zero.png"), "/dev/zero", dir, path.join(dir, "missing.png"), ""];
     for (const p of refused) assert.equal((await get(fileUrl(p))).status, 404, p);
     // Many at once: each used to hold a thread on a FIFO that never answers.
-    const many = await Promise.all(Array.from({ length: 80 }, () => get(fileUrl(fifo))));
+    // The listen backlog is short, so a burst waits on the client's connect
+    // retries: a busy machine needs more than the usual few seconds.
+    const many = await Promise.all(Array.from({ length: 80 }, () => get(fileUrl(fifo), 30_000)));
     assert.deepEqual(new Set(many.map((r) => r.status)), new Set([404]));
     assert.equal((await get(fileUrl(path.join(dir, "a.txt")))).status, 200);
   });
