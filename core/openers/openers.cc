@@ -10,7 +10,7 @@ std::vector<Opener> openers() {
   if (platform::find_editor(platform::Editor::t3code)) out.push_back({"t3code", "T3 Code"});
   if (platform::find_editor(platform::Editor::antigravity)) out.push_back({"antigravity", "Antigravity"});
   out.push_back({"terminal", "Terminal"});
-  out.push_back({"explorer", "File Explorer"});
+  out.push_back({"explorer", platform::file_manager_name()});
   return out;
 }
 

@@ -18,7 +18,7 @@ struct Opener {
   std::string_view label;  // what the user reads
 };
 
-// VS Code, T3 Code and Antigravity when installed, Terminal, File Explorer.
+// VS Code, T3 Code and Antigravity when installed, Terminal, the file manager.
 // Never fails.
 std::vector<Opener> openers();
 

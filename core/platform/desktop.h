@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarn::platform {
@@ -21,6 +22,9 @@ LaunchFailure open_with_default(const std::string& path);
 
 // Shows the item at `path` selected in its folder in the file manager.
 LaunchFailure show_in_file_manager(const std::string& path);
+
+// What the user knows the file manager as, for the openers' list.
+std::string_view file_manager_name();
 
 // Opens the user's terminal in `folder` (empty: wherever it likes), running
 // `command` when it is not empty and the user's shell otherwise. Each

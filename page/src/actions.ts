@@ -165,7 +165,7 @@ export const ACTIONS = {
   showAttention: { label: "Show" },
   calculateSize: { label: "Calculate size" },
   paneVisualStudio: { label: "Visual Studio" },
-  paneShowInExplorer: { label: "Show in Explorer" },
+  paneShowInExplorer: { label: perPlatform("paneShowInFileManager") },
   paneRemoteVsCode: { label: "Open in VS Code (Remote)" },
   paneRemoteTerminal: { label: "SSH terminal" },
   paneDownload: { label: "Download" },

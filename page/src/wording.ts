@@ -14,6 +14,8 @@ export interface Wording {
   restore: string;
   /** The menu item that shows a file in the system's file manager. */
   showInFileManager: string;
+  /** The preview pane's button that does the same. */
+  paneShowInFileManager: string;
 }
 
 export const WORDING: Record<Platform, Wording> = {
@@ -22,12 +24,14 @@ export const WORDING: Record<Platform, Wording> = {
     bin: "the Recycle Bin",
     restore: "You can restore from the Recycle Bin.",
     showInFileManager: "Show in File Explorer",
+    paneShowInFileManager: "Show in Explorer",
   },
   linux: {
     moveToBin: "Move to Trash",
     bin: "the Trash",
     restore: "You can restore it from the Trash.",
     showInFileManager: "Show in Files",
+    paneShowInFileManager: "Show in Files",
   },
 };
 

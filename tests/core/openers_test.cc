@@ -106,7 +106,7 @@ TEST_P(OpenersList, OffersTheEditorsFoundOnPath) {
 const std::string kVscode = R"({"id":"vscode","label":"VS Code"})";
 const std::string kT3code = R"({"id":"t3code","label":"T3 Code"})";
 const std::string kAntigravity = R"({"id":"antigravity","label":"Antigravity"})";
-const std::string kAlways = R"({"id":"terminal","label":"Terminal"},{"id":"explorer","label":"File Explorer"})";
+const std::string kAlways = R"({"id":"terminal","label":"Terminal"},{"id":"explorer","label":"Files"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenersList,

@@ -111,7 +111,7 @@ describe("one file", () => {
     assert.deepEqual([rows[0], rows[1], rows[4], rows[5]], ["Type", "TXT file", "Size", "32 B"]);
     const labels = await buttons();
     assert.equal(labels[0], "*Open");
-    assert.equal(labels.at(-1), "Show in Explorer");
+    assert.equal(labels.at(-1), "Show in Files");
     assert.equal(await pane().locator("pre.pvtext").textContent(), "hello from the notes\nsecond line");
     assert.deepEqual(asked, ["notes.txt"]);
   });

@@ -84,12 +84,12 @@ const labels = (buttons: ReturnType<typeof entryButtons>) =>
   buttons.map((b) => `${b.primary ? "*" : ""}${b.label} ${JSON.stringify(b.does)}`);
 
 describe("buttons", () => {
-  it("a file: Open, the openers but File Explorer's, Show in Explorer", () => {
+  it("a file: Open, the openers but the file manager's, Show in Files", () => {
     expect(labels(entryButtons(entry("a.txt"), OPENERS, posixPaths, "linux"))).toEqual([
       '*Open {"open":"default","path":"/f/a.txt"}',
       '*VS Code {"open":"vscode","path":"/f/a.txt"}',
       'Terminal {"open":"terminal","path":"/f/a.txt"}',
-      'Show in Explorer {"open":"explorer","path":"/f/a.txt"}',
+      'Show in Files {"open":"explorer","path":"/f/a.txt"}',
     ]);
   });
 
@@ -97,7 +97,7 @@ describe("buttons", () => {
     expect(labels(entryButtons(entry("sln", { is_dir: true, project: ".NET" }), OPENERS.slice(1), posixPaths, "linux"))).toEqual([
       '*Terminal {"open":"terminal","path":"/f/sln"}',
       'Visual Studio {"open":"visualstudio","path":"/f/sln"}',
-      'Show in Explorer {"open":"explorer","path":"/f/sln"}',
+      'Show in Files {"open":"explorer","path":"/f/sln"}',
       'Calculate size {"size":"/f/sln"}',
     ]);
   });

@@ -18,12 +18,14 @@ describe("the texts that name the system's places", () => {
       bin: "the Recycle Bin",
       restore: "You can restore from the Recycle Bin.",
       showInFileManager: "Show in File Explorer",
+      paneShowInFileManager: "Show in Explorer",
     });
     expect(WORDING.linux).toEqual({
       moveToBin: "Move to Trash",
       bin: "the Trash",
       restore: "You can restore it from the Trash.",
       showInFileManager: "Show in Files",
+      paneShowInFileManager: "Show in Files",
     });
   });
 
@@ -31,5 +33,7 @@ describe("the texts that name the system's places", () => {
     expect(labelOf("trash", "linux")).toBe("Move to Trash");
     expect(labelOf("showInExplorer", "linux")).toBe("Show in Files");
     expect(labelOf("showInExplorer", "windows")).toBe("Show in File Explorer");
+    expect(labelOf("paneShowInExplorer", "linux")).toBe("Show in Files");
+    expect(labelOf("paneShowInExplorer", "windows")).toBe("Show in Explorer");
   });
 });

@@ -112,6 +112,9 @@ LaunchFailure open_with_default(const std::string& path) {
   return std::nullopt;
 }
 
+// Desktops name their file manager differently; "Files" is what most call it.
+std::string_view file_manager_name() { return "Files"; }
+
 LaunchFailure show_in_file_manager(const std::string& path) {
   if (show_items(path)) return std::nullopt;
   return open_with_default(parent_path(path).value_or(path));

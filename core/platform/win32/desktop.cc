@@ -87,6 +87,8 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 LaunchFailure open_with_default(const std::string& path) { return launch("explorer.exe", {path}); }
 
+std::string_view file_manager_name() { return "File Explorer"; }
+
 LaunchFailure show_in_file_manager(const std::string& path) { return launch("explorer.exe", {"/select," + path}); }
 
 LaunchFailure open_terminal(const std::string& folder, const std::vector<std::string>& command) {
