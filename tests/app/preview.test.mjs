@@ -52,13 +52,24 @@ test("a picture in any local folder loads in the preview pane", { timeout: 180_0
   const session = await driver.launch(program("quarn"));
   try {
     for (const [folder, size] of [[path.join(profile.home, "pics"), [48, 32]], [elsewhere, [30, 20]]]) {
-      await session.execute("localStorage.setItem('quarn.lastLoc', JSON.stringify({ kind: 'local', path: arguments[0] })); location.reload();", folder);
+      // The old document's mark is cleared first, so the wait below cannot
+      // pass on the page that is about to go away.
+      await session.execute(
+        "localStorage.setItem('quarn.lastLoc', JSON.stringify({ kind: 'local', path: arguments[0] })); document.documentElement.dataset.started = '0'; location.reload();",
+        folder,
+      );
       await waitFor("the folder's row", () =>
         session.execute("return document.documentElement.dataset.started === '1' && document.querySelectorAll('#rows .row').length === 1;"),
       );
-      await session.execute("document.querySelector('#rows .row').dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));");
+      // The row is pressed inside the wait: the list may be drawn again
+      // (a second listing at start) between a separate find and press.
       const got = await waitFor("the picture to load", () =>
-        session.execute("const i = document.querySelector('#preview img.pvimg'); return i && i.complete && i.naturalWidth > 0 ? [i.naturalWidth, i.naturalHeight, i.src] : null;"),
+        session.execute(`
+          const i = document.querySelector('#preview img.pvimg');
+          if (i && i.complete && i.naturalWidth > 0) return [i.naturalWidth, i.naturalHeight, i.src];
+          const row = document.querySelector('#rows .row');
+          if (row && !row.classList.contains('sel')) row.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+          return null;`),
       );
       assert.deepEqual(got.slice(0, 2), size);
       assert.match(got[2], /^quarn:\/\/app\/fs\//);
