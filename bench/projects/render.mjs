@@ -1,8 +1,10 @@
 // The projects view's speed on a folder of 1000 repositories, in Chromium
 // against the dev host and the real core:
 //   - the view's draw: a filter change that leaves the same cards rebuilds
-//     every card; timed from the input event to the end of the frame that
-//     drew them, with the style and layout of that frame forced and counted;
+//     the view; timed from the input event to the end of the frame that
+//     drew its first screen of cards, with the style and layout of that
+//     frame forced and counted, and until the cards below it, added in
+//     later tasks, are all in place;
 //   - families for the folder's 1000 names, the page's own function run in
 //     the same browser;
 //   - scrolling the view from top to bottom: cards drawn again (goal 0) and
@@ -55,7 +57,11 @@ try {
   await started(page);
   const loadSeconds = (Date.now() - t0) / 1000;
   await page.locator('#viewSeg [data-view="projects"]').click();
-  await page.waitForFunction(() => document.querySelectorAll("#projects .pc").length > 0);
+  // Every card in place: as many as the band headings count.
+  await page.waitForFunction(() => {
+    const counted = [...document.querySelectorAll("#projects .bh")].reduce((n, h) => n + (Number(h.textContent.split(" · ").at(-1)) || 0), 0);
+    return counted > 0 && document.querySelectorAll("#projects .pc").length === counted;
+  });
   const facts = await page.evaluate(() => ({
     cards: document.querySelectorAll("#projects .pc").length,
     families: document.querySelectorAll("#projects .fam").length,
@@ -65,9 +71,11 @@ try {
   // The draw: every card built again and laid out.
   const draw = [];
   const drawScript = [];
+  const drawWhole = [];
+  let firstCards = 0;
   for (let i = 0; i <= runs; i++) {
     const ms = await page.evaluate(
-      (value) =>
+      ([value, total]) =>
         new Promise((done) => {
           requestAnimationFrame(() => {
             const box = document.getElementById("filter");
@@ -80,15 +88,25 @@ try {
             requestAnimationFrame(() => {
               const script = before + performance.now() - frameStart;
               document.getElementById("projects").getBoundingClientRect();
-              done([script, before + performance.now() - frameStart]);
+              const frame = before + performance.now() - frameStart;
+              const first = document.querySelectorAll("#projects .pc").length;
+              // The cards below the first screen follow in later tasks.
+              const whole = () => {
+                if (document.querySelectorAll("#projects .pc").length < total) return setTimeout(whole, 1);
+                document.getElementById("projects").getBoundingClientRect();
+                done([script, frame, first, performance.now() - t0]);
+              };
+              whole();
             });
           });
         }),
-      i % 2 === 0 ? " " : "",
+      [i % 2 === 0 ? " " : "", facts.cards],
     );
     if (i > 0) {
       drawScript.push(ms[0]);
       draw.push(ms[1]);
+      firstCards = ms[2];
+      drawWhole.push(ms[3]);
     }
   }
   const cardsAfter = await page.locator("#projects .pc").count();
@@ -158,8 +176,9 @@ try {
 
   console.log(`folder: ${folder} (${facts.cards} cards, ${facts.families} families offered; ${facts.headings.join(" | ")})`);
   console.log(`dev host: ${program}; median of ${runs} runs; the folder with its project information was on screen after ${loadSeconds.toFixed(1)} s`);
-  console.log(`  projects view draw (all ${cardsAfter} cards, with layout): ${f(median(draw))} ms (goal <= 50 ms)   runs: ${draw.map(f).join(" ")}`);
+  console.log(`  projects view draw (the frame: its first ${firstCards} cards, with layout): ${f(median(draw))} ms (goal <= 50 ms)   runs: ${draw.map(f).join(" ")}`);
   console.log(`    of which building and setting the markup: ${f(median(drawScript))} ms   runs: ${drawScript.map(f).join(" ")}`);
+  console.log(`    until all ${cardsAfter} cards are in place and laid out: ${f(median(drawWhole))} ms   runs: ${drawWhole.map(f).join(" ")}`);
   console.log(`  families for ${names.length} names (${familyCount} found): ${f(median(families))} ms (goal <= 50 ms)   runs: ${families.map(f).join(" ")}`);
   console.log(`  scrolling ${scroll.height} px in ${scroll.steps} wheel steps: ${scroll.changes} changes to the view (goal 0); frame gap median ${f(scroll.medianGap)} ms, worst ${f(scroll.worstGap)} ms`);
   console.log(`  preview pane, frame start to text request: ${f(median(pane))} ms (goal <= 5 ms)   runs: ${pane.map(f).join(" ")}`);

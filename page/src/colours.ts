@@ -22,6 +22,11 @@ export const OTHER_KIND = "#5aa7f2";
 /** Folder badges of a kind outside the table. */
 export const OTHER_BADGE = "#ffffff";
 
+/** The badge on a project's folder icon: white for a kind without its own colour. */
+export function badgeColour(kind: string): string {
+  return Object.hasOwn(KIND_COLOURS, kind) ? KIND_COLOURS[kind] : OTHER_BADGE;
+}
+
 export function kindColour(kind: string): string {
   return Object.hasOwn(KIND_COLOURS, kind) ? KIND_COLOURS[kind] : OTHER_KIND;
 }

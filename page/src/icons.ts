@@ -1,7 +1,7 @@
 // The icon set, drawn inline as line drawings on a 24 × 24 grid, and the
 // coloured folder and file icons. Everything here returns markup text.
 
-import { extColour, KIND_COLOURS, OTHER_BADGE } from "./colours";
+import { badgeColour, extColour } from "./colours";
 
 const LINES = {
   home: '<path d="M3 11l9-7.5 9 7.5"/><path d="M5.5 9.5V20h13V9.5"/><path d="M10 20v-5.5h4V20"/>',
@@ -41,17 +41,21 @@ export function icon(name: IconName, size = 16): string {
 export const PROJECT_FOLDER = "#4f9be8";
 export const PLAIN_FOLDER = "#e9b949";
 
-/** A folder, blue with a kind badge when it is a project. */
-export function folderIcon(kind: string | null, size = 18): string {
+/**
+ * A folder, blue with a kind badge when it is a project. With `badge`
+ * false a project's folder comes without it, for a view that draws the
+ * badge itself.
+ */
+export function folderIcon(kind: string | null, size = 18, badge = true): string {
   const colour = kind ? PROJECT_FOLDER : PLAIN_FOLDER;
-  const badge = kind
-    ? `<circle cx="18" cy="17.5" r="3.6" fill="${Object.hasOwn(KIND_COLOURS, kind) ? KIND_COLOURS[kind] : OTHER_BADGE}"` +
-      ` stroke="var(--bg-solid)" stroke-width="1.6"/>`
-    : "";
+  const circle =
+    kind && badge
+      ? `<circle cx="18" cy="17.5" r="3.6" fill="${badgeColour(kind)}" stroke="var(--bg-solid)" stroke-width="1.6"/>`
+      : "";
   return (
     `<svg class="fico" width="${size}" height="${size}" viewBox="0 0 24 24" aria-hidden="true">` +
     `<path d="M2.5 6.5a2 2 0 0 1 2-2h4.7l2 2h8.3a2 2 0 0 1 2 2V11h-19z" fill="${colour}" opacity=".75"/>` +
-    `<path d="M2.5 9.5h19V18a2 2 0 0 1-2 2h-15a2 2 0 0 1-2-2z" fill="${colour}"/>${badge}</svg>`
+    `<path d="M2.5 9.5h19V18a2 2 0 0 1-2 2h-15a2 2 0 0 1-2-2z" fill="${colour}"/>${circle}</svg>`
   );
 }
 
@@ -63,4 +67,10 @@ export function fileIcon(ext: string, size = 18): string {
     ` fill="var(--file)" stroke="var(--fileline)"/><path d="M14.5 2.5v5h5" fill="none" stroke="var(--fileline)"/>` +
     `<rect x="5" y="13.5" width="14" height="5" rx="1.2" fill="${extColour(ext)}"/></svg>`
   );
+}
+
+/** Markup of one picture as a CSS image, for many elements to share. */
+export function cssImage(svg: string): string {
+  const standalone = svg.replace("<svg ", '<svg xmlns="http://www.w3.org/2000/svg" ');
+  return `url("data:image/svg+xml,${encodeURIComponent(standalone)}")`;
 }

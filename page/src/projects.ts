@@ -4,12 +4,12 @@
 // text so the view sets a thousand cards at once.
 
 import { kindTag, shortBranch } from "./cells";
-import { kindColour } from "./colours";
+import { badgeColour, kindColour } from "./colours";
 import { escapeHtml } from "./escape";
 import type { Family } from "./families";
 import { suggestFamilies } from "./families";
 import { formatAge } from "./formats";
-import { folderIcon, icon } from "./icons";
+import { cssImage, folderIcon, icon } from "./icons";
 import { filterText, keepEntry } from "./listing";
 import type { Entry, ProjectInfo } from "./types";
 
@@ -57,14 +57,26 @@ export function metaPieces(info: ProjectInfo | undefined, activity: number, nowM
   return pieces;
 }
 
+/**
+ * The pictures every card shows, as CSS images set once on the view: a
+ * thousand cards then hold no picture markup of their own (the folder's
+ * badge is drawn by the view's style in the card's colour).
+ */
+export function cardPictures(): Record<string, string> {
+  return { "--card-folder": cssImage(folderIcon("card", 20, false)), "--card-branch": cssImage(icon("branch", 12)) };
+}
+
 export function cardMarkup(entry: Entry, info: ProjectInfo | undefined, selected: boolean, nowMs: number): string {
   const kind = entry.project ?? "";
   const meta = metaPieces(info, activityTime(entry, info), nowMs)
-    .map((p) => `<span class="${p.cls}">${p.cls === "br" ? icon("branch", 12) : ""}${escapeHtml(p.text)}</span>`)
+    .map((p) => `<span class="${p.cls}">${escapeHtml(p.text)}</span>`)
     .join("");
+  const colour = kindColour(kind);
+  const badge = badgeColour(kind);
+  const style = badge === colour ? `--lc:${colour}` : `--lc:${colour};--bc:${badge}`;
   return (
-    `<button class="pc${selected ? " sel" : ""}" data-path="${escapeHtml(entry.path)}" style="--lc:${kindColour(kind)}">` +
-    `<span class="pt">${folderIcon(kind, 20)}<span class="pn">${escapeHtml(entry.name)}</span>${kindTag(kind)}</span>` +
+    `<button class="pc${selected ? " sel" : ""}" data-path="${escapeHtml(entry.path)}" style="${style}">` +
+    `<span class="pt"><i class="pfi"></i><span class="pn">${escapeHtml(entry.name)}</span>${kindTag(kind)}</span>` +
     `<span class="pm">${meta}</span></button>`
   );
 }
@@ -119,24 +131,52 @@ function familyRow({ family }: { family: Family }, index: number, button: string
 
 const heading = (text: string) => `<div class="bh"><span>${escapeHtml(text)}</span></div>`;
 
-/** The markup of all sections; `makeWorkspace` is the families' button label. */
+/** Cards a section holds but whose markup is left for later. */
+export interface LaterCards {
+  /** Which card grid, counted over the card sections in their order. */
+  grid: number;
+  cards: Entry[];
+}
+
+/**
+ * The markup of all sections; `makeWorkspace` is the families' button label.
+ * Only the first `budget` cards are in it: the rest, grid by grid, are in
+ * `later`, so a thousand cards can show their first screen in one frame.
+ */
 export function sectionsMarkup(
   all: readonly Section[],
   info: ReadonlyMap<string, ProjectInfo>,
   selected: ReadonlySet<string>,
   makeWorkspace: string,
   nowMs: number,
-): string {
+  budget = Infinity,
+): { html: string; later: LaterCards[] } {
   let html = "";
+  const later: LaterCards[] = [];
+  let grid = 0;
   for (const section of all) {
     if ("families" in section) {
       html += `<section class="band fams">${heading(FAMILIES_HEADING)}`;
       html += section.families.map((f, i) => familyRow(f, i, makeWorkspace)).join("") + "</section>";
       continue;
     }
+    const now = section.cards.slice(0, Math.max(0, budget));
+    budget -= now.length;
+    if (now.length < section.cards.length) later.push({ grid, cards: section.cards.slice(now.length) });
     html += `<section class="band">${heading(`${BAND_HEADINGS[section.band]} · ${section.cards.length}`)}<div class="cards">`;
-    for (const entry of section.cards) html += cardMarkup(entry, info.get(entry.path), selected.has(entry.path), nowMs);
-    html += "</div></section>";
+    html += cardsMarkup(now, info, selected, nowMs) + "</div></section>";
+    grid++;
   }
+  return { html, later };
+}
+
+export function cardsMarkup(
+  cards: readonly Entry[],
+  info: ReadonlyMap<string, ProjectInfo>,
+  selected: ReadonlySet<string>,
+  nowMs: number,
+): string {
+  let html = "";
+  for (const entry of cards) html += cardMarkup(entry, info.get(entry.path), selected.has(entry.path), nowMs);
   return html;
 }

@@ -30,6 +30,8 @@ const suite = pageSuite(
       active: { "web-app": { "package.json": "{}", days: 2 }, "webapp-admin": { "package.json": "{}", days: 100 }, "stale-tool": { "go.mod": "", days: 200 } },
       dormant: { "web-app": { "package.json": "{}", days: 90 }, "webapp-admin": { "package.json": "{}", days: 100 } },
       none: { "plain": {}, "a.txt": "a" },
+      // More cards than a first screen: the rest arrive in later tasks.
+      many: Object.fromEntries(Array.from({ length: 400 }, (_, i) => [`p${i}`, { "package.json": "{}", days: [2, 30, 90][i % 3] }])),
     },
   },
   {
@@ -169,6 +171,66 @@ describe("families", () => {
   });
 });
 
+describe("a folder of many projects", () => {
+  /** Per band: its heading's count and the names of the cards in its grid. */
+  const grids = () =>
+    page.$$eval("#projects .band:not(.fams)", (bands) =>
+      bands.map((b) => [Number(b.querySelector(".bh").textContent.split(" · ").at(-1)), [...b.querySelectorAll(".pc .pn")].map((n) => n.textContent)]),
+    );
+  const complete = () =>
+    page.waitForFunction(() => {
+      const counted = [...document.querySelectorAll("#projects .bh")].reduce((n, h) => n + (Number(h.textContent.split(" · ").at(-1)) || 0), 0);
+      return counted === 400 && document.querySelectorAll("#projects .pc").length === 400;
+    });
+
+  beforeEach(async () => {
+    await page.evaluate((p) => localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "local", path: p })), path.join(suite.home, "many"));
+    await page.reload();
+    await at(page, "many");
+  });
+
+  test("every card arrives once, in its band, below the first screen too", async () => {
+    await projectsView();
+    await complete();
+    const bands = await grids();
+    assert.deepEqual(bands.map(([count, names]) => [count, names.length]), [[134, 134], [133, 133], [133, 133]]);
+    const names = bands.flatMap(([, n]) => n);
+    assert.equal(new Set(names).size, 400);
+    bands.forEach(([, n], band) => assert.ok(n.every((name) => Number(name.slice(1)) % 3 === band), `band ${band} holds only its own cards`));
+  });
+
+  test("leaving the view while cards still arrive, then coming back, shows them all", async () => {
+    // The view is left in the frame that drew its first screen, before any
+    // later card is added.
+    const firstScreen = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          document.querySelector('#viewSeg [data-view="projects"]').click();
+          requestAnimationFrame(() => {
+            const drawnNow = document.querySelectorAll("#projects .pc").length;
+            document.querySelector('#viewSeg [data-view="files"]').click();
+            done(drawnNow);
+          });
+        }),
+    );
+    assert.ok(firstScreen > 0 && firstScreen < 400, `the first frame drew ${firstScreen} cards`);
+    await drawn(page);
+    await projectsView();
+    await complete();
+    assert.equal(new Set((await grids()).flatMap(([, n]) => n)).size, 400);
+  });
+
+  test("a card selected while the rest arrive keeps its mark, and later cards show theirs", async () => {
+    await projectsView();
+    await card("p0").click();
+    await page.keyboard.down("Control");
+    await card("p3").click();
+    await page.keyboard.up("Control");
+    await complete();
+    assert.deepEqual(await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent)), ["p0", "p3"]);
+  });
+});
+
 describe("attention banners", () => {
   test("critical, no remote and unpushed, in both views", async () => {
     const expected = [
@@ -189,6 +251,39 @@ describe("attention banners", () => {
     const box = await row(page, "zz-dirty").boundingBox();
     const list = await page.locator("#list").boundingBox();
     assert.ok(box.y >= list.y && box.y + box.height <= list.y + list.height + 0.5, "the row is inside the list's view");
+  });
+
+  test("an SSH location shows no banners, even coming from a folder that has them", async () => {
+    assert.equal((await banners()).length, 3);
+    // The remote listing is answered on its way: a dirty-looking project
+    // folder, whose state, if the page asked for it, would say 40 changes.
+    const asked = [];
+    await page.route("**/__quarn/invoke", (route) => {
+      const { cmd, args } = JSON.parse(route.request().postData());
+      asked.push(cmd);
+      if (cmd === "ssh_list") {
+        const entry = { name: "api", path: "/srv/api", is_dir: true, size: 0, modified: 0, created: 0, ext: "", hidden: false, project: "Git" };
+        return route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: { cwd: "/srv", entries: [entry] } }) });
+      }
+      if (cmd === "project_info") {
+        const info = args.paths.map((p) => ({ path: p, kind: "Git", git: true, branch: "main", dirty: 40, last_commit: 0, remote: null, ahead: 3 }));
+        return route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: info }) });
+      }
+      return route.continue();
+    });
+    await page.locator("#list").focus();
+    await page.keyboard.press("Control+l");
+    await page.keyboard.type("box:/srv");
+    await page.keyboard.press("Enter");
+    await at(page, "srv");
+    assert.deepEqual(await banners(), []);
+    assert.equal(await page.locator("#attn").evaluate((n) => n.getBoundingClientRect().height), 0);
+    await projectsView();
+    assert.deepEqual(await banners(), []);
+    assert.ok(asked.includes("ssh_list"));
+    // A remote path probed here would describe whatever local folder has that path.
+    assert.ok(!asked.includes("project_info"), "no local probe of remote paths");
+    await page.unroute("**/__quarn/invoke");
   });
 
   test("a folder without projects has no banners and takes no space", async () => {

@@ -112,12 +112,29 @@ describe("sections", () => {
 
   it("headings carry the counts; cards carry their path, kind colour and selection", () => {
     const cards = [project("a<b", 2), project("z", 30, { project: "Go" })];
-    const html = sectionsMarkup(sections(cards, new Map(), () => false, NOW), new Map(), new Set(["/f/z"]), "Make workspace", NOW);
+    const { html } = sectionsMarkup(sections(cards, new Map(), () => false, NOW), new Map(), new Set(["/f/z"]), "Make workspace", NOW);
     expect(html).toContain("Active · last 15 days · 1");
     expect(html).toContain("Warm · 16–60 days · 1");
     expect(html).toContain('<button class="pc" data-path="/f/a&lt;b" style="--lc:#dea584">');
     expect(html).toContain('<button class="pc sel" data-path="/f/z" style="--lc:#00add8">');
     expect(html).toContain("a&lt;b");
+  });
+
+  // Active: a1 a2; warm: w1 w2 w3; dormant: d1. Families: none.
+  const banded = [project("a1", 1), project("a2", 2), project("w1", 20), project("w2", 21), project("w3", 22), project("d1", 90)];
+  it.each<[string, number, string[], [number, string[]][]]>([
+    ["no budget draws every card", Infinity, ["a1", "a2", "w1", "w2", "w3", "d1"], []],
+    ["the budget runs across grids", 3, ["a1", "a2", "w1"], [[1, ["w2", "w3"]], [2, ["d1"]]]],
+    ["a budget that ends on a grid's end", 2, ["a1", "a2"], [[1, ["w1", "w2", "w3"]], [2, ["d1"]]]],
+    ["a zero budget draws the headings only", 0, [], [[0, ["a1", "a2"]], [1, ["w1", "w2", "w3"]], [2, ["d1"]]]],
+  ])("%s", (_, budget, drawn, later) => {
+    const { html, later: rest } = sectionsMarkup(sections(banded, new Map(), () => false, NOW), new Map(), new Set(), "Make workspace", NOW, budget);
+    expect([...html.matchAll(/data-path="\/f\/([^"]+)"/g)].map((m) => m[1])).toEqual(drawn);
+    expect(rest.map((r) => [r.grid, r.cards.map((c) => c.name)])).toEqual(later);
+    // Headings always count every card of their band.
+    expect(html).toContain("Active · last 15 days · 2");
+    expect(html).toContain("Warm · 16–60 days · 3");
+    expect(html).toContain("Dormant · 60+ days · 1");
   });
 });
 

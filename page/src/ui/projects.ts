@@ -10,8 +10,8 @@ import type { MenuItem } from "../actions";
 import { escapeHtml } from "../escape";
 import { navigate, openEntry, openIn, openTab } from "../nav";
 import { notice } from "../notice";
-import { candidates, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
-import type { Section } from "../projects";
+import { candidates, cardPictures, cardsMarkup, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
+import type { LaterCards, Section } from "../projects";
 import { invalidate, invalidateAll, SELECTION_PARTS } from "../redraw";
 import { save, selectedEntries, state, tab } from "../state";
 import type { View } from "../views";
@@ -23,6 +23,21 @@ import { showMenu } from "./menu";
 /** What the cards were last drawn from; the same inputs need only the marks moved. */
 let drawnFrom: unknown[] = [];
 let offered: Extract<Section, { families: unknown }>["families"] = [];
+/** Counts the full draws; cards left for later belong to the draw that left them. */
+let drawing = 0;
+
+/** Cards added to the view per task once its first screen is drawn. */
+const LATER_CHUNK = 150;
+
+/**
+ * How many cards the first frame draws: the view's screenful, generously
+ * counted (the narrowest card, the shortest row, a screen more below).
+ */
+function firstScreenCards(box: HTMLElement): number {
+  const columns = Math.max(1, Math.ceil(box.clientWidth / 230));
+  const rows = Math.ceil((box.clientHeight || 900) / 80) * 2;
+  return Math.max(60, columns * rows);
+}
 
 function workspaceFolders(): Set<string> {
   const folders = new Set<string>();
@@ -40,6 +55,7 @@ function drawProjects(): void {
     return;
   }
   drawnFrom = inputs;
+  const generation = ++drawing;
   const cards = candidates(state.entries, state.filter, state.settings.hidden);
   if (cards.length === 0) {
     offered = [];
@@ -49,7 +65,33 @@ function drawProjects(): void {
   const nowMs = Date.now();
   const all = sections(cards, state.info, (p) => folders.has(p), nowMs);
   offered = all.flatMap((s) => ("families" in s ? s.families : []));
-  box.innerHTML = sectionsMarkup(all, state.info, tab().sel, labelOf("makeWorkspace", state.platform), nowMs);
+  const makeWorkspace = labelOf("makeWorkspace", state.platform);
+  const { html, later } = sectionsMarkup(all, state.info, tab().sel, makeWorkspace, nowMs, firstScreenCards(box));
+  box.innerHTML = html;
+  if (later.length > 0) setTimeout(() => drawLater(generation, later, nowMs));
+}
+
+/**
+ * The cards below the first screen, a chunk per task, so the first frame
+ * is not held up by a thousand cards and scrolling finds them all there.
+ */
+function drawLater(generation: number, later: LaterCards[], nowMs: number): void {
+  if (generation !== drawing) return;
+  if (tab().view !== "projects") {
+    // Left half drawn: the next visit draws it whole.
+    drawnFrom = [];
+    return;
+  }
+  const grids = el("projects").querySelectorAll(".cards");
+  let left = LATER_CHUNK;
+  while (left > 0 && later.length > 0) {
+    const next = later[0];
+    const now = next.cards.splice(0, left);
+    grids[next.grid]?.insertAdjacentHTML("beforeend", cardsMarkup(now, state.info, tab().sel, nowMs));
+    left -= now.length;
+    if (next.cards.length === 0) later.shift();
+  }
+  if (later.length > 0) setTimeout(() => drawLater(generation, later, nowMs));
 }
 
 function markCards(): void {
@@ -66,6 +108,7 @@ const cardAt = (target: EventTarget | null) => (target as Element | null)?.close
 
 function wireProjects(): void {
   const box = el("projects");
+  for (const [name, image] of Object.entries(cardPictures())) box.style.setProperty(name, image);
   box.addEventListener("click", (e) => {
     const fam = (e.target as Element).closest<HTMLElement>("[data-fam]");
     if (fam) {
