@@ -78,7 +78,9 @@ describe("the file URL", () => {
     // retries: a busy machine needs more than the usual few seconds.
     const many = await Promise.all(Array.from({ length: 80 }, () => get(fileUrl(fifo), 30_000)));
     assert.deepEqual(new Set(many.map((r) => r.status)), new Set([404]));
-    assert.equal((await get(fileUrl(path.join(dir, "a.txt")))).status, 200);
+    // A file of its own, so that the case also holds when run alone.
+    await writeFile(path.join(dir, "after.txt"), "still here\n");
+    assert.equal((await get(fileUrl(path.join(dir, "after.txt")))).status, 200);
   });
 
   test("streams a large file instead of holding it whole", async () => {
