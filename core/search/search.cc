@@ -19,6 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBudget = std::chrono::milliseconds(4000);
+// The part of the budget the walk leaves for what follows it: the folder
+// being read when the walk's time is up, ordering the hits and reading the
+// best ones. Without it a big walk ended a few hundred ms past the budget.
+constexpr auto kAfterWalk = std::chrono::milliseconds(400);
 // Hits whose size and time are read between two looks at the clock.
 constexpr std::size_t kHitsPerTimeCheck = 256;
 
@@ -112,7 +116,7 @@ fs::Entry entry_of(const Hit& hit) {
 
 SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit) {
   const auto start = Clock::now();
-  return search(root, query, limit, [start] { return Clock::now() - start > kBudget; });
+  return search(root, query, limit, [start] { return Clock::now() - start > kBudget - kAfterWalk; });
 }
 
 SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit,

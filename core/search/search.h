@@ -21,7 +21,8 @@ struct SearchResult {
 };
 
 // The command: the best `limit` hits, the entries examined, the time taken,
-// and whether the 4000 ms budget ended the walk early.
+// and whether the 4000 ms budget ended the walk early. The walk stops 400 ms
+// before the budget is spent, so that reading its hits fits in the budget.
 SearchResult search(const std::string& root, const std::string& query, std::uint64_t limit);
 
 // The same with the budget given as a question asked once before each folder
