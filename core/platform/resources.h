@@ -6,7 +6,8 @@
 namespace quarn::platform {
 
 // Raises the soft limit of open files to the hard limit; where that fails
-// the limit stays as it was. Every host calls this once at start.
+// the limit stays as it was. Every host calls this once at start. The
+// programs this process starts get back the limit it had before.
 void raise_open_file_limit();
 
 }  // namespace quarn::platform

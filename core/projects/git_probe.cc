@@ -3,6 +3,7 @@
 #include "core/projects/git_probe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -24,8 +25,8 @@ namespace {
 // How many git processes of one call run at once. Starting a program costs
 // mostly processor time, so a few more than the cores only queue up in the
 // scheduler: on two cores two at a time finish 200 folders a fifth sooner
-// than all at once. Each call has its own gate, so a git that never ends
-// holds up its own reply and nothing else.
+// than all at once. Each call has its own gate, so a git that runs to its
+// time limit holds up its own reply and nothing else.
 class RunGate {
  public:
   explicit RunGate(unsigned limit) : free_(limit) {}
@@ -76,30 +77,46 @@ constexpr const char* kNoPrograms[] = {"-c", "core.fsmonitor=false", "-c", "core
 // or a credential helper of the repository's choosing.
 std::vector<std::string> probe_environment() { return {"GIT_OPTIONAL_LOCKS=0", "GIT_ALLOW_PROTOCOL="}; }
 
-// git's standard output as it came, or nothing when it cannot be started or
-// exits with a code other than 0. The "-c" pair lets git read repositories
-// owned by another user; "-C" runs it in the folder without moving this
-// process.
-std::optional<std::string> git_output(RunGate& gate, const std::string& folder,
-                                      std::initializer_list<const char*> question,
+// How long one git run may take: long enough for the status of a large
+// working copy on a slow disk, short enough to wait for, since the reply of
+// a call waits for its slowest folder. A hostile repository can keep git
+// waiting for ever: an included config file, a HEAD, an index or a
+// .gitignore that is a FIFO nobody writes.
+constexpr std::chrono::seconds kGitTimeLimit{5};
+
+// One folder's runs. Once a run has hit the time limit the folder is taken
+// as broken and runs nothing more, so it costs one limit, not five.
+struct Runs {
+  RunGate& gate;
+  const std::string& folder;
+  bool timed_out = false;
+};
+
+// git's standard output as it came, or nothing when it cannot be started,
+// exits with a code other than 0 or runs out of time. The "-c" pair lets git
+// read repositories owned by another user; "-C" runs it in the folder
+// without moving this process.
+std::optional<std::string> git_output(Runs& runs, std::initializer_list<const char*> question,
                                       std::vector<std::string> environment = probe_environment()) {
+  if (runs.timed_out) return std::nullopt;
   platform::RunRequest request{"git", {"-c", "safe.directory=*"}};
   request.args.insert(request.args.end(), std::begin(kNoPrograms), std::end(kNoPrograms));
-  request.args.insert(request.args.end(), {"-C", folder});
+  request.args.insert(request.args.end(), {"-C", runs.folder});
   request.args.insert(request.args.end(), question.begin(), question.end());
   request.env = std::move(environment);
-  gate.enter();
+  request.time_limit = kGitTimeLimit;
+  runs.gate.enter();
   auto run = platform::run_program(request);
-  gate.leave();
+  runs.gate.leave();
+  if (run && run->timed_out) runs.timed_out = true;
   if (!run || run->exit_code != 0) return std::nullopt;
   return std::move(run->out);
 }
 
 // The same, decoded and trimmed.
-std::optional<std::string> git_query(RunGate& gate, const std::string& folder,
-                                     std::initializer_list<const char*> question,
+std::optional<std::string> git_query(Runs& runs, std::initializer_list<const char*> question,
                                      std::vector<std::string> environment = probe_environment()) {
-  auto out = git_output(gate, folder, question, std::move(environment));
+  auto out = git_output(runs, question, std::move(environment));
   if (!out) return std::nullopt;
   std::string decoded = text::lossy_utf8(*out);
   return std::string(text::trim(decoded));
@@ -113,10 +130,10 @@ std::optional<std::string> git_query(RunGate& gate, const std::string& folder,
 // and the system's config (a large-file tool, say) keep working. The
 // overrides travel as GIT_CONFIG_KEY/VALUE pairs, which take a name of any
 // spelling, where "-c" would stop at its first "=".
-std::vector<std::string> repository_filters(RunGate& gate, const std::string& folder) {
+std::vector<std::string> repository_filters(Runs& runs) {
   std::vector<std::string> environment = probe_environment();
   // "-z": pairs of scope and name, each ended by a NUL; exit code 1 is "none".
-  auto listed = git_output(gate, folder, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
+  auto listed = git_output(runs, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
   if (!listed) return environment;
   std::vector<std::string> drivers;
   std::string_view rest = *listed;
@@ -175,12 +192,18 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   info.kind = detect_project(folder);
   info.git = platform::metadata(platform::join(folder, ".git"), /*follow=*/true).ok();
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
-  info.branch = non_empty(git_query(gate, folder, {"branch", "--show-current"}));
-  info.dirty = count_lines(
-      git_query(gate, folder, {"status", "--porcelain", "--ignore-submodules=dirty"}, repository_filters(gate, folder)));
-  info.last_commit = parse_time(git_query(gate, folder, {"log", "-1", "--format=%ct"}));
-  info.remote = non_empty(git_query(gate, folder, {"remote", "get-url", "origin"}));
-  info.ahead = parse_count(git_query(gate, folder, {"rev-list", "--count", "@{u}..HEAD"}));
+  Runs runs{gate, folder};
+  info.branch = non_empty(git_query(runs, {"branch", "--show-current"}));
+  info.dirty =
+      count_lines(git_query(runs, {"status", "--porcelain", "--ignore-submodules=dirty"}, repository_filters(runs)));
+  info.last_commit = parse_time(git_query(runs, {"log", "-1", "--format=%ct"}));
+  info.remote = non_empty(git_query(runs, {"remote", "get-url", "origin"}));
+  info.ahead = parse_count(git_query(runs, {"rev-list", "--count", "@{u}..HEAD"}));
+  if (runs.timed_out) {
+    // A repository that keeps git waiting answers as one git cannot read,
+    // not with half of its answers.
+    return ProjectInfo{.path = info.path, .kind = info.kind, .git = true};
+  }
   return info;
 }
 

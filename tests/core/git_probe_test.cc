@@ -1,6 +1,8 @@
 // project_info on real repositories made with the git program: the record's
 // text, each working-copy state the page shows, folders inside a repository,
-// request order and repeats, and a system without git.
+// request order and repeats, a system without git, and repositories that
+// would keep git waiting for ever.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -12,8 +14,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -562,6 +566,129 @@ TEST_F(GitProbe, NeverTakesTheIndexLock) {
   EXPECT_EQ(std::count(created.begin(), created.end(), "index"), 0);
 }
 #endif
+
+// Repositories that would keep git waiting for ever, and some that only look
+// as if they could: each FIFO is one nobody writes.
+struct StuckCase {
+  const char* label;
+  // Makes the repository `dir`; `root` is a scratch folder beside it.
+  std::function<void(const std::string& dir, const std::string& root)> make;
+};
+
+void fifo_at(const std::string& path) {
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+class GitProbeStuck : public GitProbe, public ::testing::WithParamInterface<StuckCase> {};
+
+// Opening a FIFO for writing and closing it again ends the wait of a reader
+// that has it open: git then reads an empty file and goes on.
+void release_fifos(const std::string& root) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ec)) {
+    if (!entry.is_fifo(ec)) continue;
+    int fd = open(entry.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+  }
+}
+
+TEST_P(GitProbeStuck, AnswersAsABrokenRepositoryWithinTheTimeLimit) {
+  std::string root = tmp_ / "scratch";
+  make_dirs(root);
+  std::string dir = tmp_ / "stuck";
+  GetParam().make(dir, root);
+  std::string healthy = repo(tmp_ / "healthy");
+
+  auto answer = std::async(std::launch::async, [&] { return probe({dir, healthy}); });
+  // Far beyond the probe's limit per git run: this only tells an answer
+  // from a wait that never ends. Past it the FIFOs are released so that the
+  // test itself can end.
+  bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) release_fifos(tmp_.path());
+  json got = answer.get();
+  ASSERT_TRUE(answered) << "project_info did not answer";
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], record(dir, "Git", true, nullptr, 0, nullptr, nullptr, 0));
+  EXPECT_EQ(got[1], record(healthy, "Git", true, "trunk", 0, kFirst + 0.0, nullptr, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GitProbeStuck,
+    ::testing::Values(
+        StuckCase{"a config that includes a FIFO",
+                  [](const std::string& dir, const std::string& root) {
+                    repo(dir);
+                    fifo_at(root + "/included");
+                    git(dir, {"config", "include.path", root + "/included"});
+                  }},
+        StuckCase{"HEAD a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.git/HEAD");
+                  }},
+        StuckCase{"the config a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.git/config");
+                  }},
+        StuckCase{"commondir a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.git/commondir");
+                  }},
+        StuckCase{"the index a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.git/index");
+                  }},
+        StuckCase{"packed-refs a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.git/packed-refs");
+                  }},
+        StuckCase{"info/exclude a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.git/info/exclude");
+                  }},
+        StuckCase{".gitignore a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    fifo_at(dir + "/.gitignore");
+                  }},
+        StuckCase{".gitattributes a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    repo(dir);
+                    // A file whose date moved makes status read it, and first
+                    // its attributes.
+                    touch_back(dir + "/a.txt", false);
+                    fifo_at(dir + "/.gitattributes");
+                  }},
+        StuckCase{"a gitdir file naming a repository whose HEAD is a FIFO",
+                  [](const std::string& dir, const std::string& root) {
+                    repo(dir);
+                    std::filesystem::rename(dir + "/.git", root + "/real.git");
+                    write_file(dir + "/.git", "gitdir: " + root + "/real.git\n");
+                    fifo_at(root + "/real.git/HEAD");
+                  }},
+        StuckCase{"a gitdir file naming a FIFO",
+                  [](const std::string& dir, const std::string& root) {
+                    make_dirs(dir);
+                    fifo_at(root + "/gitdir");
+                    write_file(dir + "/.git", "gitdir: " + root + "/gitdir\n");
+                  }},
+        StuckCase{".git a FIFO",
+                  [](const std::string& dir, const std::string&) {
+                    make_dirs(dir);
+                    fifo_at(dir + "/.git");
+                  }},
+        StuckCase{".git a device",
+                  [](const std::string& dir, const std::string&) {
+                    make_dirs(dir);
+                    ASSERT_EQ(symlink("/dev/zero", (dir + "/.git").c_str()), 0);
+                  }}),
+    [](const auto& info) { return case_name(info.param.label); });
 
 }  // namespace
 }  // namespace quarn

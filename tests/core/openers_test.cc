@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "core/openers/openers.h"
 #include "core/platform/dir.h"
 #include "core/platform/launch.h"
+#include "core/platform/resources.h"
 #include "tests/support/daemon.h"
 #include "tests/support/fake_programs.h"
 #include "tests/support/fixtures.h"
@@ -68,6 +70,14 @@ const bool kIsHelper = [] {
   const char* request = std::getenv(kHelperVariable);
   if (!request) return false;
   auto call = nlohmann::json::parse(request);
+  if (call.contains("started_with")) {
+    // Start as a host does, from this soft limit of open files.
+    struct rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = call["started_with"].get<rlim_t>();
+    setrlimit(RLIMIT_NOFILE, &limit);
+    platform::raise_open_file_limit();
+  }
   const Command* command = find_command(command_table(), call["cmd"].get<std::string>());
   std::string text = envelope(command->run(call["args"]));
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -421,13 +431,18 @@ bool steers_desktop(const std::string& entry) {
 
 // Runs one command in a fresh copy of this program with `env` in place of
 // the variables above; answers the reply's envelope.
-std::string run_in_helper(const std::string& cmd, const nlohmann::json& args, const Environment& env) {
+// `started_with`: the soft limit of open files the helper starts from
+// before it raises it as a host does.
+std::string run_in_helper(const std::string& cmd, const nlohmann::json& args, const Environment& env,
+                          std::optional<rlim_t> started_with = std::nullopt) {
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) {
     if (!steers_desktop(*e)) entries.emplace_back(*e);
   }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-  entries.push_back(std::string(kHelperVariable) + "=" + nlohmann::json{{"cmd", cmd}, {"args", args}}.dump());
+  nlohmann::json call{{"cmd", cmd}, {"args", args}};
+  if (started_with) call["started_with"] = *started_with;
+  entries.push_back(std::string(kHelperVariable) + "=" + call.dump());
   testing::HelperRun run = testing::run_self(entries);
   EXPECT_TRUE(run.ok()) << "helper status " << run.status;
   return run.out;
@@ -468,6 +483,23 @@ TEST(DesktopHandler, DefaultOpensAFileWithItsProgram) {
   write_file(tmp / "notes dir/read me.txt", "plain text\n");
   EXPECT_EQ(open_in_helper("default", tmp / "notes dir/read me.txt", desktop.env), R"({"ok":null})");
   EXPECT_THAT(fakes.wait_for("opener").args, ElementsAre(tmp / "notes dir/read me.txt"));
+}
+
+TEST(DesktopHandler, TheProgramStartsWithTheOpenFileLimitWeStartedWith) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  Desktop desktop(tmp, fakes);
+  struct rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max <= 512) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+  // The handler the desktop names, replaced by one that notes its limit.
+  std::string out = tmp / "limit";
+  fakes.add_file("opener", "#!/bin/sh\nulimit -Sn > '" + out + ".part'\nmv '" + out + ".part' '" + out + "'\n", 0755);
+  write_file(tmp / "notes.txt", "plain text\n");
+  EXPECT_EQ(run_in_helper("open_in", {{"target", "default"}, {"path", tmp / "notes.txt"}}, desktop.env, 512),
+            R"({"ok":null})");
+  for (int i = 0; i < 1500 && access(out.c_str(), F_OK) != 0; ++i) usleep(20000);
+  EXPECT_EQ(testing::read_file(out), "512\n");
 }
 
 TEST(DesktopHandler, ExplorerOpensAFolderWithTheFileManager) {

@@ -1,17 +1,23 @@
 // Running programs with their output captured: arguments reach the program
 // untouched (no shell), exit codes and signal deaths, output of any size on
 // both streams, the child's standard streams and descriptors, and that no
-// finished child is left behind.
+// finished child is left behind; the time limit; the open-file limit
+// children start with.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "core/platform/launch.h"
 #include "core/platform/process.h"
+#include "core/platform/resources.h"
 #include "tests/shared/argument_lists.h"
 #include "tests/support/fixtures.h"
 
@@ -145,6 +151,96 @@ TEST(Process, ManyThreadsAtOnceEachGetTheirOwnOutput) {
   for (auto& t : threads) t.join();
   for (size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(outputs[i], std::to_string(i) + "\n");
   EXPECT_TRUE(no_children_left());
+}
+
+// The time limit is a bound for a program that would never end, not a
+// measure of speed: these checks allow it many times over.
+constexpr auto kGenerous = std::chrono::seconds(30);
+
+// Runs a program that would not end by itself under a short time limit, and
+// checks that the run answers as one that hit it.
+platform::SpawnResult run_to_the_limit(RunRequest request) {
+  request.time_limit = std::chrono::milliseconds(300);
+  auto began = std::chrono::steady_clock::now();
+  auto run = run_program(request);
+  if (!run) {
+    ADD_FAILURE() << run.error().message();
+    return {};
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - began, kGenerous);
+  EXPECT_TRUE(run->timed_out);
+  EXPECT_EQ(run->exit_code, -1);
+  return *run;
+}
+
+TEST(Process, ATimeLimitEndsTheProgramAndKeepsWhatItPrinted) {
+  auto run = run_to_the_limit({"sh", {"-c", "echo started; echo to err >&2; exec sleep 600"}, true});
+  EXPECT_EQ(run.out, "started\n");
+  EXPECT_EQ(run.err, "to err\n");
+  EXPECT_TRUE(no_children_left());
+}
+
+TEST(Process, AProgramWithinItsTimeLimitRunsAsWithoutOne) {
+  RunRequest request{"sh", {"-c", "sleep 0.2; echo done; exit 3"}};
+  request.time_limit = std::chrono::seconds(20);
+  auto run = run_program(request);
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_FALSE(run->timed_out);
+  EXPECT_EQ(run->exit_code, 3);
+  EXPECT_EQ(run->out, "done\n");
+}
+
+TEST(Process, AtTheTimeLimitOnlyTheProgramIsEndedNotWhatItStarted) {
+  // The shell's own child keeps the output pipe open after the shell is
+  // gone: the run answers all the same, and that child lives on.
+  auto run = run_to_the_limit({"sh", {"-c", "sleep 600 & echo $!; wait"}});
+  ASSERT_FALSE(run.out.empty());
+  pid_t grandchild = static_cast<pid_t>(std::stol(run.out));
+  ASSERT_GT(grandchild, 1);
+  EXPECT_EQ(kill(grandchild, 0), 0) << "the program's own child was ended too";
+  kill(grandchild, SIGKILL);
+  EXPECT_TRUE(no_children_left());
+}
+
+// Lowers this process's soft limit of open files, raises it as every host
+// does at start, and puts the limit back at the end.
+class RaisedOpenFileLimit : public ::testing::Test {
+ protected:
+  static constexpr rlim_t kStartedWith = 512;
+
+  void SetUp() override {
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved_), 0);
+    if (saved_.rlim_max <= kStartedWith) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    struct rlimit lowered = saved_;
+    lowered.rlim_cur = kStartedWith;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    platform::raise_open_file_limit();
+    struct rlimit now;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+    ASSERT_GT(now.rlim_cur, kStartedWith) << "the limit was not raised";
+  }
+  void TearDown() override { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+  struct rlimit saved_ {};
+  testing::TempDir tmp_;
+};
+
+TEST_F(RaisedOpenFileLimit, AProgramWeWaitForStartsWithTheLimitWeStartedWith) {
+  auto run = run_program({"sh", {"-c", "ulimit -Sn; ulimit -Hn"}});
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_EQ(run->out, std::to_string(kStartedWith) + "\n" + std::to_string(saved_.rlim_max) + "\n");
+}
+
+TEST_F(RaisedOpenFileLimit, ALaunchedProgramStartsWithTheLimitWeStartedWith) {
+  std::string out = tmp_ / "limit";
+  std::string done = tmp_ / "done";
+  ASSERT_TRUE(platform::launch_detached({"sh", {"-c", "ulimit -Sn > \"$0\"; touch \"$1\"", out, done}}).ok());
+  auto began = std::chrono::steady_clock::now();
+  while (access(done.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() - began < kGenerous) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(access(done.c_str(), F_OK), 0) << "the launched program did not run";
+  EXPECT_EQ(testing::read_file(out), std::to_string(kStartedWith) + "\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/platform/desktop.h"
 #include "core/platform/launch.h"
@@ -214,6 +215,25 @@ TEST(WindowsCmd, TheEscapedLineIsTheInterpretersOnly) {
   auto line = platform::win32::cmd_command_line(L"cmd", {"code", "C:\\a b&c"});
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(narrow(*line), "cmd /C code ^\"C:\\a b^&c^\"");
+}
+
+TEST(WindowsProcess, ATimeLimitEndsTheProgramAndKeepsWhatItPrinted) {
+  Scratch tmp;
+  StandIns programs(tmp, {"child"});
+  platform::RunRequest request{"child", {"hang"}};
+  request.time_limit = std::chrono::milliseconds(500);
+  auto run = platform::run_program(request);
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_TRUE(run->timed_out);
+  EXPECT_EQ(run->exit_code, -1);
+  EXPECT_EQ(run->out, "started\n");
+
+  request.args = {"exit", "4"};
+  request.time_limit = std::chrono::seconds(60);
+  auto within = platform::run_program(request);
+  ASSERT_TRUE(within.ok()) << within.error().message();
+  EXPECT_FALSE(within->timed_out);
+  EXPECT_EQ(within->exit_code, 4);
 }
 
 }  // namespace

@@ -94,6 +94,11 @@ int main() {
     write_to(STD_OUTPUT_HANDLE, block);
     return 0;
   }
+  if (!args.empty() && args[0] == "hang") {
+    // A program that never ends by itself, after a first line.
+    write_to(STD_OUTPUT_HANDLE, "started\n");
+    Sleep(INFINITE);
+  }
   if (!args.empty() && args[0] == "console") {
     // Whether the process was given a console window of its own.
     write_to(STD_OUTPUT_HANDLE, GetConsoleWindow() ? "window" : "none");

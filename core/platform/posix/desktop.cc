@@ -2,7 +2,9 @@
 // once, where a helper such as xdg-open would wait and lose them), the
 // freedesktop.org file manager interface over the session bus for showing an
 // item, the terminals a Linux desktop may have, and PATH for the editors.
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "core/platform/dir.h"
 #include "core/platform/launch.h"
 #include "core/platform/path_parts.h"
+#include "core/platform/posix/spawn.h"
 
 namespace quarn::platform {
 namespace {
@@ -102,11 +105,42 @@ LaunchRequest terminal_request(const Terminal& terminal, const std::string& fold
 
 }  // namespace
 
+namespace {
+
+// In GLib's child, between its fork and the exec: the open-file limit
+// this process started with, as start_child gives it to every child.
+void give_back_open_file_limit(gpointer limit) { setrlimit(RLIMIT_NOFILE, static_cast<const struct rlimit*>(limit)); }
+
+}  // namespace
+
 LaunchFailure open_with_default(const std::string& path) {
   GError* error = nullptr;
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
   if (!uri) return take_message(error);
-  gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  // The program GLib's own launch for the address would pick: the handler
+  // of "file:" addresses if the user named one, else the file type's.
+  GAppInfo* app = g_app_info_get_default_for_uri_scheme("file");
+  if (!app) {
+    GFile* file = g_file_new_for_uri(uri);
+    app = g_file_query_default_handler(file, nullptr, &error);
+    g_object_unref(file);
+  }
+  if (!app) {
+    g_free(uri);
+    return take_message(error);
+  }
+  GList uris{uri, nullptr, nullptr};
+  struct rlimit limit;
+  gboolean launched = FALSE;
+  if (G_IS_DESKTOP_APP_INFO(app) && posix::open_file_limit_for_children(limit)) {
+    // A program that a desktop entry names is started here; one that the
+    // session bus activates is started by the bus, which has its own limit.
+    launched = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &uris, nullptr, G_SPAWN_SEARCH_PATH,
+                                                         give_back_open_file_limit, &limit, nullptr, nullptr, &error);
+  } else {
+    launched = g_app_info_launch_uris(app, &uris, nullptr, &error);
+  }
+  g_object_unref(app);
   g_free(uri);
   if (!launched) return take_message(error);
   return std::nullopt;

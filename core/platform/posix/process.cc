@@ -1,16 +1,19 @@
-// POSIX: posix_spawnp with the child's streams arranged by file actions (the
-// null device for input, one close-on-exec pipe per captured stream, every
-// other descriptor closed), default signal handling in the child, the pipes
-// read until their end, then waitpid.
+// POSIX: the child started as spawn.h starts every child (the null device
+// for input, one close-on-exec pipe per captured stream, every other
+// descriptor closed), the pipes read until their end or the time limit, then
+// waitpid.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/platform/process.h"
@@ -63,28 +66,35 @@ bool read_some(UniqueFd& from, std::string& into) {
   return false;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds for poll until the deadline (-1: none), rounded up so the
+// deadline has passed when poll says it has.
+int wait_ms(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
 // Reads both streams as data arrives, so a child that fills one pipe while
-// we would be waiting on the other never stalls.
-void drain(UniqueFd& out, std::string& out_text, UniqueFd& err, std::string& err_text) {
+// we would be waiting on the other never stalls. False when the deadline
+// came first.
+bool drain(UniqueFd& out, std::string& out_text, UniqueFd& err, std::string& err_text,
+           const std::optional<Clock::time_point>& deadline) {
   while (out.ok() || err.ok()) {
-    if (!out.ok()) {
-      read_some(err, err_text);
-      continue;
-    }
-    if (!err.ok()) {
-      read_some(out, out_text);
-      continue;
-    }
-    pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    pollfd fds[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};  // poll skips a closed (-1) one
+    int ready = poll(fds, 2, wait_ms(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       out.reset();
       err.reset();
-      return;
+      return true;
     }
+    if (ready == 0) return false;
     if (fds[0].revents) read_some(out, out_text);
     if (fds[1].revents) read_some(err, err_text);
   }
+  return true;
 }
 
 Result<int> wait_for(pid_t pid) {
@@ -104,22 +114,6 @@ Result<SpawnResult> run_program(const RunRequest& request) {
     if (Status s = make_pipe(err_read, err_write); !s) return s.error();
   }
 
-  posix::SpawnFileActions files;
-  posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&files.actions, out_write.get(), 1);
-  if (request.capture_stderr) {
-    posix_spawn_file_actions_adddup2(&files.actions, err_write.get(), 2);
-  } else {
-    posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  if (!request.working_folder.empty()) {
-    posix_spawn_file_actions_addchdir_np(&files.actions, request.working_folder.c_str());
-  }
-  // Descriptors other threads opened without close-on-exec stay ours.
-  posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
-
-  posix::SpawnAttributes attributes;
-  std::vector<char*> argv = posix::c_strings(&request.program, request.args);
   std::vector<std::string> env_text;
   char** envp = environ;
   std::vector<char*> env_pointers;
@@ -129,17 +123,30 @@ Result<SpawnResult> run_program(const RunRequest& request) {
     envp = env_pointers.data();
   }
 
-  pid_t pid = 0;
-  int failed = posix_spawnp(&pid, request.program.c_str(), &files.actions, &attributes.attr, argv.data(), envp);
-  if (failed != 0) return OsError{failed};
+  auto pid = posix::start_child({.program = request.program,
+                                 .args = request.args,
+                                 .envp = envp,
+                                 .output = out_write.get(),
+                                 .error = request.capture_stderr ? err_write.get() : -1,
+                                 .working_folder = request.working_folder});
+  if (!pid) return pid.error();
   out_write.reset();
   err_write.reset();
 
   SpawnResult result;
-  drain(out_read, result.out, err_read, result.err);
-  auto code = wait_for(pid);
+  std::optional<Clock::time_point> deadline;
+  if (request.time_limit.count() > 0) deadline = Clock::now() + request.time_limit;
+  if (!drain(out_read, result.out, err_read, result.err, deadline)) {
+    // Only the program itself is ended: whatever it started is not ours to
+    // end, and may keep the pipes open, so they are left to it.
+    kill(*pid, SIGKILL);
+    out_read.reset();
+    err_read.reset();
+    result.timed_out = true;
+  }
+  auto code = wait_for(*pid);
   if (!code) return code.error();
-  result.exit_code = *code;
+  result.exit_code = result.timed_out ? -1 : *code;
   return result;
 }
 

@@ -1,41 +1,48 @@
 // What the two ways of starting a program on POSIX share (launch.cc, which
-// lets it go, and process.cc, which waits for it): owned posix_spawn file
-// actions and attributes, the clean start every child gets, and the
-// null-terminated arrays the system wants. Only core/platform/posix/ includes
-// this.
+// lets it go, and process.cc, which waits for it): the one start every child
+// gets, and the null-terminated arrays the system wants. Only
+// core/platform/posix/ includes this.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "core/platform/error.h"
+
 namespace quarn::platform::posix {
 
-struct SpawnFileActions {
-  posix_spawn_file_actions_t actions;
-  SpawnFileActions() { posix_spawn_file_actions_init(&actions); }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions); }
+struct ChildStart {
+  const std::string& program;           // a name looked up on PATH, or a path
+  const std::vector<std::string>& args; // the arguments after the program name
+  char** envp;                          // the child's environment
+  int input = -1;                       // descriptors that become the child's 0, 1 and 2;
+  int output = -1;                      // -1: the null device
+  int error = -1;
+  std::string working_folder;           // empty: this process's own
+  bool new_session = false;             // a session of its own, away from our terminal
 };
 
-// Default handling of every signal and nothing blocked in the child, as a
-// host may ignore SIGPIPE or block signals; `flags` adds to that.
-struct SpawnAttributes {
-  posix_spawnattr_t attr;
-  explicit SpawnAttributes(short flags = 0) {
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
-};
+// Starts the program and answers its process id once it runs. The child
+// gets default handling of every signal with nothing blocked (a host may
+// ignore SIGPIPE or block signals), no descriptor above 2, and the open-file
+// limit this process started with (see raise_open_file_limit). A program
+// that cannot be found or run, or a working folder that cannot be entered,
+// fails here with the system's error, and no child is left behind.
+Result<pid_t> start_child(const ChildStart& start);
+
+// The open-file limit a child is to start with: the soft limit this process
+// started with, before raise_open_file_limit took it up, under the hard
+// limit of now. False when there is nothing to give back.
+bool open_file_limit_for_children(struct rlimit& limit);
+
+// The paths a lookup of `name` tries, in order, as the start does: `name`
+// itself when it holds a "/", otherwise `name` in each folder of PATH (the
+// system's default folders without PATH; an empty entry is the current
+// folder).
+std::vector<std::string> path_candidates(const std::string& name);
 
 // The null-terminated pointer array over `rest`, after `first` if given.
 // The strings must outlive it.

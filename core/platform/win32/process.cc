@@ -1,9 +1,12 @@
 // Windows: CreateProcessW without a console window (CREATE_NO_WINDOW), the
 // null device for input, one pipe per captured stream (standard error read
 // on a thread of its own, so a child that fills one pipe never stalls),
-// then the wait for its exit code.
+// then the wait for its exit code; a watcher thread keeps the time limit.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "core/platform/process.h"
@@ -96,6 +99,23 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   CloseHandle(process->hThread);
 
   SpawnResult result;
+  // Past the time limit a watcher ends the program, which ends its pipes.
+  std::atomic<bool> timed_out{false};
+  std::thread watcher;
+  if (request.time_limit.count() > 0) {
+    const auto limit = static_cast<DWORD>(std::min<long long>(request.time_limit.count(), INFINITE - 1));
+    try {
+      watcher = std::thread([&timed_out, handle = process->hProcess, limit] {
+        if (WaitForSingleObject(handle, limit) == WAIT_TIMEOUT) {
+          timed_out = true;
+          TerminateProcess(handle, 1);
+        }
+      });
+    } catch (const std::system_error&) {
+      TerminateProcess(process->hProcess, 1);  // no thread to keep the limit: the run fails at once
+      timed_out = true;
+    }
+  }
   std::thread err_reader;
   if (err_read) {
     try {
@@ -111,10 +131,12 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   if (err_read) CloseHandle(err_read);
 
   WaitForSingleObject(process->hProcess, INFINITE);
+  if (watcher.joinable()) watcher.join();
   DWORD code = 0;
   GetExitCodeProcess(process->hProcess, &code);
   CloseHandle(process->hProcess);
-  result.exit_code = static_cast<int>(code);
+  result.timed_out = timed_out;
+  result.exit_code = result.timed_out ? -1 : static_cast<int>(code);
   return result;
 }
 
