@@ -1,8 +1,12 @@
-// POSIX: fork and exec by hand, as posix_spawn has no way to set a limit in
-// the child. Between the two the child runs only async-signal-safe calls
-// (another thread may have held a lock of the allocator at the fork): all it
-// needs is made before, and a failure travels back as the errno through a
-// close-on-exec pipe, which reads as empty once the program runs.
+// POSIX: vfork and exec by hand, as posix_spawn has no way to set a limit in
+// the child. vfork, as posix_spawn itself does, because a fork copies the
+// page tables and makes every page the other threads write a copy: with
+// fork, probing 200 repositories took three times as long. The child shares
+// our memory until its exec, so it writes nothing but its own stack and runs
+// only async-signal-safe calls (another thread may hold a lock of the
+// allocator): all it needs is made before, and a failure travels back as the
+// errno through a close-on-exec pipe, which reads as empty once the program
+// runs.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -109,7 +113,7 @@ Result<pid_t> start_child(const ChildStart& start) {
   sigset_t all, old_mask;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old_mask);
-  pid_t pid = fork();
+  pid_t pid = vfork();
   if (pid == 0) become(start, argv.data(), candidates, null_fd.get(), report_write.get(), give_back);
   int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
