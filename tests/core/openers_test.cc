@@ -31,6 +31,7 @@
 #include "core/commands/table.h"
 #include "core/openers/openers.h"
 #include "core/platform/dir.h"
+#include "core/platform/environment.h"
 #include "core/platform/launch.h"
 #include "tests/support/daemon.h"
 #include "tests/support/fake_programs.h"
@@ -62,12 +63,17 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 constexpr const char* kHelperVariable = "QUARN_OPENERS_HELPER";
 
-// In the helper: run the one command it was given through the command
+// In the helper: set the variables "own" names for its own processes, as a
+// host does at start, run the one command it was given through the command
 // table, print the reply's envelope and leave before the test runner starts.
 const bool kIsHelper = [] {
   const char* request = std::getenv(kHelperVariable);
   if (!request) return false;
   auto call = nlohmann::json::parse(request);
+  const nlohmann::json own = call.value("own", nlohmann::json::object());
+  for (const auto& [name, value] : own.items()) {
+    platform::set_for_own_processes(name, value.get<std::string>());
+  }
   const Command* command = find_command(command_table(), call["cmd"].get<std::string>());
   std::string text = envelope(command->run(call["args"]));
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -406,6 +412,25 @@ TEST(DetachedLaunch, AWorkingFolderThatCannotBeEnteredFails) {
   EXPECT_EQ(status.error().message(), "No such file or directory (os error 2)");
 }
 
+// What the host set for its own libraries stays out of the user's program:
+// a variable it added is absent, one it changed has the user's value.
+TEST(DetachedLaunch, GetsTheEnvironmentThisProcessStartedWith) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  ScopedEnv users("QUARN_TEST_USERS_OWN", "user's");
+  ScopedEnv added("QUARN_TEST_ADDED_OWN", std::nullopt);
+  platform::set_for_own_processes("QUARN_TEST_USERS_OWN", "ours");
+  platform::set_for_own_processes("QUARN_TEST_ADDED_OWN", "ours");
+  ASSERT_STREQ(std::getenv("QUARN_TEST_USERS_OWN"), "ours");
+
+  ASSERT_TRUE(platform::launch_detached({fakes.add("tool"), {}}).ok());
+
+  std::vector<std::string> env = fakes.wait_for("tool").env;
+  EXPECT_THAT(env, ::testing::Contains("QUARN_TEST_USERS_OWN=user's"));
+  EXPECT_THAT(env, Not(::testing::Contains(::testing::StartsWith("QUARN_TEST_ADDED_OWN="))));
+  EXPECT_THAT(env, Not(::testing::Contains("QUARN_TEST_USERS_OWN=ours")));
+}
+
 // ---------------------------------------------------------------- the desktop's handlers
 
 using Environment = std::map<std::string, std::string>;
@@ -420,14 +445,17 @@ bool steers_desktop(const std::string& entry) {
 }
 
 // Runs one command in a fresh copy of this program with `env` in place of
-// the variables above; answers the reply's envelope.
-std::string run_in_helper(const std::string& cmd, const nlohmann::json& args, const Environment& env) {
+// the variables above, after it set `own` for its own processes; answers
+// the reply's envelope.
+std::string run_in_helper(const std::string& cmd, const nlohmann::json& args, const Environment& env,
+                          const Environment& own = {}) {
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) {
     if (!steers_desktop(*e)) entries.emplace_back(*e);
   }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-  entries.push_back(std::string(kHelperVariable) + "=" + nlohmann::json{{"cmd", cmd}, {"args", args}}.dump());
+  entries.push_back(std::string(kHelperVariable) + "=" +
+                    nlohmann::json{{"cmd", cmd}, {"args", args}, {"own", own}}.dump());
   testing::HelperRun run = testing::run_self(entries);
   EXPECT_TRUE(run.ok()) << "helper status " << run.status;
   return run.out;
@@ -468,6 +496,20 @@ TEST(DesktopHandler, DefaultOpensAFileWithItsProgram) {
   write_file(tmp / "notes dir/read me.txt", "plain text\n");
   EXPECT_EQ(open_in_helper("default", tmp / "notes dir/read me.txt", desktop.env), R"({"ok":null})");
   EXPECT_THAT(fakes.wait_for("opener").args, ElementsAre(tmp / "notes dir/read me.txt"));
+}
+
+TEST(DesktopHandler, TheProgramGetsTheEnvironmentTheHostStartedWith) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  Desktop desktop(tmp, fakes);
+  desktop.env["QUARN_TEST_USERS_OWN"] = "user's";
+  write_file(tmp / "read me.txt", "plain text\n");
+  EXPECT_EQ(run_in_helper("open_in", {{"target", "default"}, {"path", tmp / "read me.txt"}}, desktop.env,
+                          {{"QUARN_TEST_USERS_OWN", "ours"}, {"QUARN_TEST_ADDED_OWN", "ours"}}),
+            R"({"ok":null})");
+  std::vector<std::string> env = fakes.wait_for("opener").env;
+  EXPECT_THAT(env, ::testing::Contains("QUARN_TEST_USERS_OWN=user's"));
+  EXPECT_THAT(env, Not(::testing::Contains(::testing::StartsWith("QUARN_TEST_ADDED_OWN="))));
 }
 
 TEST(DesktopHandler, ExplorerOpensAFolderWithTheFileManager) {

@@ -9,6 +9,7 @@
 
 #include "core/platform/desktop.h"
 #include "core/platform/dir.h"
+#include "core/platform/environment.h"
 #include "core/platform/launch.h"
 #include "core/platform/path_parts.h"
 
@@ -106,7 +107,17 @@ LaunchFailure open_with_default(const std::string& path) {
   GError* error = nullptr;
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
   if (!uri) return take_message(error);
-  gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  // The handler gets the environment this process started with.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const UserVariable& variable : user_variables()) {
+    if (variable.value) {
+      g_app_launch_context_setenv(context, variable.name.c_str(), variable.value->c_str());
+    } else {
+      g_app_launch_context_unsetenv(context, variable.name.c_str());
+    }
+  }
+  gboolean launched = g_app_info_launch_default_for_uri(uri, context, &error);
+  g_object_unref(context);
   g_free(uri);
   if (!launched) return take_message(error);
   return std::nullopt;

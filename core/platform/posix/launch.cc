@@ -1,7 +1,8 @@
 // POSIX: the detached launch through posix_spawnp. The child gets its own
 // session (a terminal's hang-up or our process group's signals never reach
 // it), the null device for its streams, no descriptor above 2, and default
-// signal handling with nothing blocked. A small thread per child waits for
+// signal handling with nothing blocked, and the environment this process
+// started with (see environment.h). A small thread per child waits for
 // it, so the finished child never stays as a zombie; SIGCHLD is left alone,
 // since ignoring it would take the exit codes from every other wait in this
 // process (git, ssh, scp).
@@ -18,10 +19,9 @@
 #include <system_error>
 #include <thread>
 
+#include "core/platform/environment.h"
 #include "core/platform/launch.h"
 #include "core/platform/posix/spawn.h"
-
-extern char** environ;
 
 namespace quarn::platform {
 namespace {
@@ -45,11 +45,13 @@ Status launch_detached(const LaunchRequest& request) {
 
   posix::SpawnAttributes attributes(POSIX_SPAWN_SETSID);
   std::vector<char*> argv = posix::c_strings(&request.program, request.args);
+  const std::vector<std::string> environment = user_environment();
+  std::vector<char*> envp = posix::c_strings(nullptr, environment);
 
   // glibc reports a failed exec (ENOENT, EACCES, ENOEXEC) or a folder that
   // cannot be entered as posix_spawnp's own result, before it returns.
   pid_t pid = 0;
-  int failed = posix_spawnp(&pid, request.program.c_str(), &files.actions, &attributes.attr, argv.data(), environ);
+  int failed = posix_spawnp(&pid, request.program.c_str(), &files.actions, &attributes.attr, argv.data(), envp.data());
   if (failed != 0) return OsError{failed};
 
   try {
