@@ -29,7 +29,8 @@ bool can_write_folder(const std::string& folder);
 Status replace_file(const std::string& path, std::string_view bytes);
 
 // Starts the program at `path` with `args` (its own name first) in place of
-// this process, keeping its id and environment. Returns only on failure.
+// this process, keeping its id and the environment it started with (see
+// environment.h). Returns only on failure.
 Status exec_program(const std::string& path, const std::vector<std::string>& args);
 
 }  // namespace quarn::platform

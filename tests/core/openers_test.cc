@@ -32,6 +32,7 @@
 #include "core/commands/table.h"
 #include "core/openers/openers.h"
 #include "core/platform/dir.h"
+#include "core/platform/environment.h"
 #include "core/platform/launch.h"
 #include "core/platform/resources.h"
 #include "tests/support/daemon.h"
@@ -64,7 +65,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 constexpr const char* kHelperVariable = "QUARN_OPENERS_HELPER";
 
-// In the helper: run the one command it was given through the command
+// In the helper: set the variables "own" names for its own processes, as a
+// host does at start, run the one command it was given through the command
 // table, print the reply's envelope and leave before the test runner starts.
 const bool kIsHelper = [] {
   const char* request = std::getenv(kHelperVariable);
@@ -77,6 +79,10 @@ const bool kIsHelper = [] {
     limit.rlim_cur = call["started_with"].get<rlim_t>();
     setrlimit(RLIMIT_NOFILE, &limit);
     platform::raise_open_file_limit();
+  }
+  const nlohmann::json own = call.value("own", nlohmann::json::object());
+  for (const auto& [name, value] : own.items()) {
+    platform::set_for_own_processes(name, value.get<std::string>());
   }
   const Command* command = find_command(command_table(), call["cmd"].get<std::string>());
   std::string text = envelope(command->run(call["args"]));
@@ -416,6 +422,25 @@ TEST(DetachedLaunch, AWorkingFolderThatCannotBeEnteredFails) {
   EXPECT_EQ(status.error().message(), "No such file or directory (os error 2)");
 }
 
+// What the host set for its own libraries stays out of the user's program:
+// a variable it added is absent, one it changed has the user's value.
+TEST(DetachedLaunch, GetsTheEnvironmentThisProcessStartedWith) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  ScopedEnv users("QUARN_TEST_USERS_OWN", "user's");
+  ScopedEnv added("QUARN_TEST_ADDED_OWN", std::nullopt);
+  platform::set_for_own_processes("QUARN_TEST_USERS_OWN", "ours");
+  platform::set_for_own_processes("QUARN_TEST_ADDED_OWN", "ours");
+  ASSERT_STREQ(std::getenv("QUARN_TEST_USERS_OWN"), "ours");
+
+  ASSERT_TRUE(platform::launch_detached({fakes.add("tool"), {}}).ok());
+
+  std::vector<std::string> env = fakes.wait_for("tool").env;
+  EXPECT_THAT(env, ::testing::Contains("QUARN_TEST_USERS_OWN=user's"));
+  EXPECT_THAT(env, Not(::testing::Contains(::testing::StartsWith("QUARN_TEST_ADDED_OWN="))));
+  EXPECT_THAT(env, Not(::testing::Contains("QUARN_TEST_USERS_OWN=ours")));
+}
+
 // ---------------------------------------------------------------- the desktop's handlers
 
 using Environment = std::map<std::string, std::string>;
@@ -430,17 +455,18 @@ bool steers_desktop(const std::string& entry) {
 }
 
 // Runs one command in a fresh copy of this program with `env` in place of
-// the variables above; answers the reply's envelope.
+// the variables above, after it set `own` for its own processes; answers
+// the reply's envelope.
 // `started_with`: the soft limit of open files the helper starts from
 // before it raises it as a host does.
 std::string run_in_helper(const std::string& cmd, const nlohmann::json& args, const Environment& env,
-                          std::optional<rlim_t> started_with = std::nullopt) {
+                          const Environment& own = {}, std::optional<rlim_t> started_with = std::nullopt) {
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) {
     if (!steers_desktop(*e)) entries.emplace_back(*e);
   }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-  nlohmann::json call{{"cmd", cmd}, {"args", args}};
+  nlohmann::json call{{"cmd", cmd}, {"args", args}, {"own", own}};
   if (started_with) call["started_with"] = *started_with;
   entries.push_back(std::string(kHelperVariable) + "=" + call.dump());
   testing::HelperRun run = testing::run_self(entries);
@@ -496,10 +522,24 @@ TEST(DesktopHandler, TheProgramStartsWithTheOpenFileLimitWeStartedWith) {
   std::string out = tmp / "limit";
   fakes.add_file("opener", "#!/bin/sh\nulimit -Sn > '" + out + ".part'\nmv '" + out + ".part' '" + out + "'\n", 0755);
   write_file(tmp / "notes.txt", "plain text\n");
-  EXPECT_EQ(run_in_helper("open_in", {{"target", "default"}, {"path", tmp / "notes.txt"}}, desktop.env, 512),
+  EXPECT_EQ(run_in_helper("open_in", {{"target", "default"}, {"path", tmp / "notes.txt"}}, desktop.env, {}, 512),
             R"({"ok":null})");
   for (int i = 0; i < 1500 && access(out.c_str(), F_OK) != 0; ++i) usleep(20000);
   EXPECT_EQ(testing::read_file(out), "512\n");
+}
+
+TEST(DesktopHandler, TheProgramGetsTheEnvironmentTheHostStartedWith) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  Desktop desktop(tmp, fakes);
+  desktop.env["QUARN_TEST_USERS_OWN"] = "user's";
+  write_file(tmp / "read me.txt", "plain text\n");
+  EXPECT_EQ(run_in_helper("open_in", {{"target", "default"}, {"path", tmp / "read me.txt"}}, desktop.env,
+                          {{"QUARN_TEST_USERS_OWN", "ours"}, {"QUARN_TEST_ADDED_OWN", "ours"}}),
+            R"({"ok":null})");
+  std::vector<std::string> env = fakes.wait_for("opener").env;
+  EXPECT_THAT(env, ::testing::Contains("QUARN_TEST_USERS_OWN=user's"));
+  EXPECT_THAT(env, Not(::testing::Contains(::testing::StartsWith("QUARN_TEST_ADDED_OWN="))));
 }
 
 TEST(DesktopHandler, ExplorerOpensAFolderWithTheFileManager) {

@@ -21,8 +21,9 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 
 // The script writes NUL-separated fields: pid, folder, the three stream
-// targets, session, descriptors, ignored and blocked signals, then the
-// arguments; it renames the file into place when complete.
+// targets, session, descriptors, ignored and blocked signals, the
+// environment it was started with (one entry a line), then the arguments;
+// it renames the file into place when complete.
 std::string recorder_script(const std::string& records) {
   return "#!/bin/sh\n"
          "PATH=/usr/bin:/bin\n"
@@ -31,8 +32,9 @@ std::string recorder_script(const std::string& records) {
          "sid=$(cut -d' ' -f6 /proc/$me/stat)\n"
          "fds=$(ls /proc/$me/fd | tr '\\n' ' ')\n"
          "ign=$(sed -n 's/^SigIgn:\\t//p' /proc/$me/status); blk=$(sed -n 's/^SigBlk:\\t//p' /proc/$me/status)\n"
+         "env=$(tr '\\0' '\\n' < /proc/$me/environ)\n"
          "file='" + records + "'/$(basename \"$0\")\n"
-         "printf '%s\\0' \"$me\" \"$(pwd)\" \"$in\" \"$out\" \"$err\" \"$sid\" \"$fds\" \"$ign\" \"$blk\" \"$@\" > \"$file.part\"\n"
+         "printf '%s\\0' \"$me\" \"$(pwd)\" \"$in\" \"$out\" \"$err\" \"$sid\" \"$fds\" \"$ign\" \"$blk\" \"$env\" \"$@\" > \"$file.part\"\n"
          "mv \"$file.part\" \"$file\"\n";
 }
 
@@ -69,7 +71,7 @@ Record FakePrograms::wait_for(const std::string& name) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::vector<std::string> fields = split_nul(read_file(path));
-  if (fields.size() < 9) throw std::runtime_error("short record of " + name);
+  if (fields.size() < 10) throw std::runtime_error("short record of " + name);
   Record r;
   r.pid = std::stoi(fields[0]);
   r.cwd = fields[1];
@@ -81,7 +83,9 @@ Record FakePrograms::wait_for(const std::string& name) const {
   for (int fd; fds >> fd;) r.fds.push_back(fd);
   r.ignored = fields[7];
   r.blocked = fields[8];
-  r.args.assign(fields.begin() + 9, fields.end());
+  std::istringstream env(fields[9]);
+  for (std::string entry; std::getline(env, entry);) r.env.push_back(entry);
+  r.args.assign(fields.begin() + 10, fields.end());
   return r;
 }
 

@@ -1,7 +1,7 @@
 // Small programs put on PATH for a test in place of editors, terminals and
 // desktop handlers. Each records how it was started (its arguments, working
-// folder, standard streams, session and open descriptors) in a file, which
-// the test waits for and reads.
+// folder, standard streams, session, open descriptors and environment) in a
+// file, which the test waits for and reads.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +21,7 @@ struct Record {
   pid_t session = 0;
   std::vector<int> fds;           // its open descriptors when it started
   std::string ignored, blocked;   // SigIgn and SigBlk of /proc/PID/status
+  std::vector<std::string> env;   // "NAME=value", as it was started
   std::vector<std::string> args;  // after the program name
 };
 

@@ -1,5 +1,7 @@
 #include "core/host/gtk/footprint.h"
 
+#include "core/platform/environment.h"
+
 namespace quarn::host::gtk {
 namespace {
 
@@ -19,6 +21,15 @@ WebKitMemoryPressureSettings* pressure(guint limit_mb) {
 }
 
 }  // namespace
+
+void lighten_libraries() {
+  // GTK would load the GL driver (Mesa with LLVM) when it opens the display,
+  // only to pick visuals for GL drawing the window never does.
+  platform::set_for_own_processes("GDK_GL", "disable");
+  // With acceleration off the page is painted in shared memory; the DMA-BUF
+  // renderer would only set up the GPU in this process for nothing (4 MB).
+  platform::set_for_own_processes("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+}
 
 void limit_network_process_memory() {
   WebKitMemoryPressureSettings* settings = pressure(kNetworkProcessMemoryMB);

@@ -8,6 +8,10 @@
 
 namespace quarn::host::gtk {
 
+// Before GTK starts: what GTK and WebKit read from the environment once, at
+// start, in this process and in the web processes it starts.
+void lighten_libraries();
+
 // Memory pressure settings for the network process; before any context
 // exists (WebKit reads them when it starts that process).
 void limit_network_process_memory();

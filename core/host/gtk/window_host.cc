@@ -14,6 +14,7 @@
 
 #include "core/app/identity.h"
 #include "core/commands/dispatch.h"
+#include "core/host/gtk/footprint.h"
 #include "core/host/gtk/scheme.h"
 #include "core/host/gtk/theme.h"
 #include "core/host/gtk/web_view.h"
@@ -109,6 +110,7 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   // WM_CLASS (name and class) must match the desktop entry's StartupWMClass.
   const std::string identifier(app::kIdentifier);
   g_set_prgname(identifier.c_str());
+  lighten_libraries();
   // GTK is not given the arguments: they are not interpreted.
   if (!gtk_init_check(nullptr, nullptr)) return start_failed(display_failure());
   // Set after GTK's start-up, which would otherwise capitalise it.

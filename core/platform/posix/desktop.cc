@@ -11,6 +11,7 @@
 
 #include "core/platform/desktop.h"
 #include "core/platform/dir.h"
+#include "core/platform/environment.h"
 #include "core/platform/launch.h"
 #include "core/platform/path_parts.h"
 #include "core/platform/posix/spawn.h"
@@ -129,17 +130,27 @@ LaunchFailure open_with_default(const std::string& path) {
     g_free(uri);
     return take_message(error);
   }
+  // The handler gets the environment this process started with.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const UserVariable& variable : user_variables()) {
+    if (variable.value) {
+      g_app_launch_context_setenv(context, variable.name.c_str(), variable.value->c_str());
+    } else {
+      g_app_launch_context_unsetenv(context, variable.name.c_str());
+    }
+  }
   GList uris{uri, nullptr, nullptr};
   struct rlimit limit;
   gboolean launched = FALSE;
   if (G_IS_DESKTOP_APP_INFO(app) && posix::open_file_limit_for_children(limit)) {
     // A program that a desktop entry names is started here; one that the
     // session bus activates is started by the bus, which has its own limit.
-    launched = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &uris, nullptr, G_SPAWN_SEARCH_PATH,
+    launched = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &uris, context, G_SPAWN_SEARCH_PATH,
                                                          give_back_open_file_limit, &limit, nullptr, nullptr, &error);
   } else {
-    launched = g_app_info_launch_uris(app, &uris, nullptr, &error);
+    launched = g_app_info_launch_uris(app, &uris, context, &error);
   }
+  g_object_unref(context);
   g_object_unref(app);
   g_free(uri);
   if (!launched) return take_message(error);

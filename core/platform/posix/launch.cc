@@ -1,6 +1,7 @@
 // POSIX: the detached launch, started as spawn.h starts every child. The
 // child gets its own session (a terminal's hang-up or our process group's
-// signals never reach it) and the null device for its streams. A small
+// signals never reach it), the null device for its streams and the
+// environment this process started with (see environment.h). A small
 // thread per child waits for it, so the finished child never stays as a
 // zombie; SIGCHLD is left alone, since ignoring it would take the exit codes
 // from every other wait in this process (git, ssh, scp).
@@ -12,10 +13,9 @@
 #include <system_error>
 #include <thread>
 
+#include "core/platform/environment.h"
 #include "core/platform/launch.h"
 #include "core/platform/posix/spawn.h"
-
-extern char** environ;
 
 namespace quarn::platform {
 namespace {
@@ -28,9 +28,11 @@ void reap(pid_t pid) {
 }  // namespace
 
 Status launch_detached(const LaunchRequest& request) {
+  const std::vector<std::string> environment = user_environment();
+  std::vector<char*> envp = posix::c_strings(nullptr, environment);
   auto pid = posix::start_child({.program = request.program,
                                  .args = request.args,
-                                 .envp = environ,
+                                 .envp = envp.data(),
                                  .working_folder = request.working_folder,
                                  .new_session = true});
   if (!pid) return pid.error();

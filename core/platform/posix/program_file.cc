@@ -1,5 +1,5 @@
 // POSIX: the program's file through /proc/self/exe, replaced by rename(2),
-// restarted by execv(2).
+// restarted by execve(2) with the environment it started with.
 #include "core/platform/program_file.h"
 
 #include <fcntl.h>
@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <random>
 
+#include "core/platform/environment.h"
 #include "core/platform/path_parts.h"
+#include "core/platform/posix/spawn.h"
 #include "core/platform/posix/unique_fd.h"
 
 namespace quarn::platform {
@@ -93,10 +95,11 @@ Status replace_file(const std::string& path, std::string_view bytes) {
 }
 
 Status exec_program(const std::string& path, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  ::execv(path.c_str(), argv.data());
+  std::vector<char*> argv = posix::c_strings(nullptr, args);
+  // The new program sets its own variables again; it must find the user's.
+  const std::vector<std::string> environment = user_environment();
+  std::vector<char*> envp = posix::c_strings(nullptr, environment);
+  ::execve(path.c_str(), argv.data(), envp.data());
   return last_error();
 }
 
