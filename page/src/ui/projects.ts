@@ -31,12 +31,12 @@ const LATER_CHUNK = 150;
 
 /**
  * How many cards the first frame draws: the view's screenful, generously
- * counted (the narrowest card, the shortest row, a screen more below).
+ * counted (the narrowest card, the shortest row, a few rows more below).
  */
 function firstScreenCards(box: HTMLElement): number {
   const columns = Math.max(1, Math.ceil(box.clientWidth / 230));
-  const rows = Math.ceil((box.clientHeight || 900) / 80) * 2;
-  return Math.max(60, columns * rows);
+  const rows = Math.ceil((box.clientHeight || 900) / 80) + 2;
+  return Math.max(40, columns * rows);
 }
 
 function workspaceFolders(): Set<string> {
