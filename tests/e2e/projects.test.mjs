@@ -172,16 +172,30 @@ describe("families", () => {
 });
 
 describe("a folder of many projects", () => {
-  /** Per band: its heading's count and the names of the cards in its grid. */
-  const grids = () =>
-    page.$$eval("#projects .band:not(.fams)", (bands) =>
-      bands.map((b) => [Number(b.querySelector(".bh").textContent.split(" · ").at(-1)), [...b.querySelectorAll(".pc .pn")].map((n) => n.textContent)]),
-    );
-  const complete = () =>
-    page.waitForFunction(() => {
-      const counted = [...document.querySelectorAll("#projects .bh")].reduce((n, h) => n + (Number(h.textContent.split(" · ").at(-1)) || 0), 0);
-      return counted === 400 && document.querySelectorAll("#projects .pc").length === 400;
+  /**
+   * Waits until every card is there and the view has been still for a
+   * moment (project information arriving late draws it again), and answers
+   * the grids as they were then.
+   */
+  const complete = async () => {
+    await page.evaluate(() => {
+      window.__cardsChanged = performance.now();
+      new MutationObserver(() => (window.__cardsChanged = performance.now())).observe(document.getElementById("projects"), {
+        childList: true,
+        subtree: true,
+      });
     });
+    const handle = await page.waitForFunction(() => {
+      const counted = [...document.querySelectorAll("#projects .bh")].reduce((n, h) => n + (Number(h.textContent.split(" · ").at(-1)) || 0), 0);
+      if (counted !== 400 || document.querySelectorAll("#projects .pc").length !== 400) return false;
+      if (performance.now() - window.__cardsChanged < 500) return false;
+      return [...document.querySelectorAll("#projects .band:not(.fams)")].map((b) => [
+        Number(b.querySelector(".bh").textContent.split(" · ").at(-1)),
+        [...b.querySelectorAll(".pc .pn")].map((n) => n.textContent),
+      ]);
+    });
+    return handle.jsonValue();
+  };
 
   beforeEach(async () => {
     await page.evaluate((p) => localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "local", path: p })), path.join(suite.home, "many"));
@@ -191,8 +205,7 @@ describe("a folder of many projects", () => {
 
   test("every card arrives once, in its band, below the first screen too", async () => {
     await projectsView();
-    await complete();
-    const bands = await grids();
+    const bands = await complete();
     assert.deepEqual(bands.map(([count, names]) => [count, names.length]), [[134, 134], [133, 133], [133, 133]]);
     const names = bands.flatMap(([, n]) => n);
     assert.equal(new Set(names).size, 400);
@@ -216,8 +229,37 @@ describe("a folder of many projects", () => {
     assert.ok(firstScreen > 0 && firstScreen < 400, `the first frame drew ${firstScreen} cards`);
     await drawn(page);
     await projectsView();
+    assert.equal(new Set((await complete()).flatMap(([, n]) => n)).size, 400);
+  });
+
+  test("drawn again while scrolled down, the view keeps its place", async () => {
+    await projectsView();
     await complete();
-    assert.equal(new Set((await grids()).flatMap(([, n]) => n)).size, 400);
+    // The first card in view and how far below the view's top it is.
+    const inView = () =>
+      page.evaluate(() => {
+        const box = document.getElementById("projects");
+        const top = box.getBoundingClientRect().top;
+        const card = [...box.querySelectorAll(".pc")].find((c) => c.getBoundingClientRect().bottom > top);
+        return [card.querySelector(".pn").textContent, Math.round(card.getBoundingClientRect().top - top)];
+      });
+    await page.locator("#projects").evaluate((b) => (b.scrollTop = b.scrollHeight));
+    await drawn(page);
+    const before = await inView();
+    assert.ok(Number(before[0].slice(1)) % 3 === 2, `the dormant band's last cards are in view: ${before}`);
+    // A filter that keeps every card draws the view again.
+    await page.evaluate(() => {
+      const filter = document.getElementById("filter");
+      filter.value = " ";
+      filter.dispatchEvent(new Event("input"));
+    });
+    await drawn(page);
+    // Still among the dormant band's last cards, not thrown back to the top.
+    // Cards out of view are sized by estimate until drawn, so the view may
+    // settle a few rows off the card it showed.
+    const after = await inView();
+    assert.ok(Number(after[0].slice(1)) % 3 === 2, `${before} then ${after}`);
+    assert.ok((await page.locator("#projects").evaluate((b) => b.scrollTop)) > 2000, "still scrolled down");
   });
 
   test("a card selected while the rest arrive keeps its mark, and later cards show theirs", async () => {
@@ -227,7 +269,7 @@ describe("a folder of many projects", () => {
     await card("p3").click();
     await page.keyboard.up("Control");
     await complete();
-    assert.deepEqual(await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent)), ["p0", "p3"]);
+    assert.deepEqual((await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent))).sort(), ["p0", "p3"]);
   });
 });
 

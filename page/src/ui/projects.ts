@@ -30,12 +30,14 @@ let drawing = 0;
 const LATER_CHUNK = 150;
 
 /**
- * How many cards the first frame draws: the view's screenful, generously
- * counted (the narrowest card, the shortest row, a few rows more below).
+ * How many cards the first frame draws: those from the top to the bottom
+ * of what is on screen, generously counted (the narrowest card, the
+ * shortest row, a few rows more below), so that a view scrolled down has
+ * the cards it showed when it is drawn again.
  */
 function firstScreenCards(box: HTMLElement): number {
   const columns = Math.max(1, Math.ceil(box.clientWidth / 230));
-  const rows = Math.ceil((box.clientHeight || 900) / 80) + 2;
+  const rows = Math.ceil((box.scrollTop + (box.clientHeight || 900)) / 80) + 2;
   return Math.max(40, columns * rows);
 }
 
@@ -67,7 +69,11 @@ function drawProjects(): void {
   offered = all.flatMap((s) => ("families" in s ? s.families : []));
   const makeWorkspace = labelOf("makeWorkspace", state.platform);
   const { html, later } = sectionsMarkup(all, state.info, tab().sel, makeWorkspace, nowMs, firstScreenCards(box));
+  // A view scrolled down stays there: its cards down to the screen's
+  // bottom are all in the markup.
+  const top = box.scrollTop;
   box.innerHTML = html;
+  if (top > 0) box.scrollTop = top;
   if (later.length > 0) setTimeout(() => drawLater(generation, later, nowMs));
 }
 
