@@ -14,6 +14,15 @@ need_quarn_cmd() {
   fi
 }
 
+# need_devhost: the release dev host the page benchmarks drive; sets BUILD_DIR.
+need_devhost() {
+  BUILD_DIR=${QUARN_BUILD_DIR:-$ROOT/build}
+  if [ ! -x "$BUILD_DIR/quarn-devhost" ]; then
+    echo "Build the release dev host first: cmake --build build --target quarn-devhost" >&2
+    exit 1
+  fi
+}
+
 # make_tree KIND [mktree options...]: makes BENCH_DATA/KIND unless it is there.
 make_tree() {
   local kind=$1; shift

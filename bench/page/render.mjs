@@ -7,12 +7,12 @@
 // Usage: node bench/page/render.mjs FOLDER [RUNS]   (see run.sh)
 import path from "node:path";
 import { askForPlainReplies, launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
+import { median } from "../lib.mjs";
 
 const folder = path.resolve(process.argv[2] ?? "");
 const runs = Number(process.argv[3] ?? 7);
 const program = process.env.QUARN_DEVHOST ?? "quarn-devhost";
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const host = await startDevhost({ program, env: { HOME: path.dirname(folder) } });
 const browser = await launchChromium();

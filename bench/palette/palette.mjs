@@ -8,13 +8,13 @@
 // Usage: node bench/palette/palette.mjs FOLDER PATTERN [RUNS]   (see run.sh)
 import path from "node:path";
 import { launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
+import { median } from "../lib.mjs";
 
 const folder = path.resolve(process.argv[2] ?? "");
 const pattern = process.argv[3] ?? "button_pan";
 const runs = Number(process.argv[4] ?? 7);
 const program = process.env.QUARN_DEVHOST ?? "quarn-devhost";
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const host = await startDevhost({ program, env: { HOME: path.dirname(folder) } });
 const browser = await launchChromium();

@@ -10,11 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 need_quarn_cmd
-BUILD_DIR=${QUARN_BUILD_DIR:-$ROOT/build}
-if [ ! -x "$BUILD_DIR/quarn-devhost" ]; then
-  echo "Build the release dev host first: cmake --build build --target quarn-devhost" >&2
-  exit 1
-fi
+need_devhost
 make_tree deep
 dir=$BENCH_DATA/deep
 pattern=${PATTERN:-button_pan}

@@ -18,13 +18,13 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { askForPlainReplies, launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
+import { median } from "../lib.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const folder = path.resolve(process.argv[2] ?? "");
 const runs = Number(process.argv[3] ?? 7);
 const program = process.env.QUARN_DEVHOST ?? "quarn-devhost";
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const f = (x) => x.toFixed(1);
 
 /** The page's families module as plain script text (it imports nothing). */

@@ -9,19 +9,10 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 need_quarn_cmd
-BUILD_DIR=${QUARN_BUILD_DIR:-$ROOT/build}
-if [ ! -x "$BUILD_DIR/quarn-devhost" ]; then
-  echo "Build the release dev host first: cmake --build build --target quarn-devhost" >&2
-  exit 1
-fi
+need_devhost
+# Its own folder: the `repos` tree of the other benchmarks holds 200.
+BENCH_DATA=$BENCH_DATA/p1000 make_tree repos --repos-m 1000
 dir=$BENCH_DATA/p1000/repos
-if [ ! -d "$dir" ]; then
-  if [ ! -f "$MKTREE" ]; then
-    echo "The tree generator is missing: $MKTREE (set QUARN_MKTREE)" >&2
-    exit 1
-  fi
-  python3 "$MKTREE" "$BENCH_DATA/p1000" --kinds repos --repos-m 1000 >&2
-fi
 
 ls_ms=$(median_ms ls -l "$dir")
 echo "ls -l of the folder: ${ls_ms} ms, median of $RUNS runs"

@@ -35,9 +35,9 @@ const LATER_CHUNK = 150;
  * shortest row, a few rows more below), so that a view scrolled down has
  * the cards it showed when it is drawn again.
  */
-function firstScreenCards(box: HTMLElement): number {
+function firstScreenCards(box: HTMLElement, top: number): number {
   const columns = Math.max(1, Math.ceil(box.clientWidth / 230));
-  const rows = Math.ceil((box.scrollTop + (box.clientHeight || 900)) / 80) + 2;
+  const rows = Math.ceil((top + (box.clientHeight || 900)) / 80) + 2;
   return Math.max(40, columns * rows);
 }
 
@@ -68,10 +68,10 @@ function drawProjects(): void {
   const all = sections(cards, state.info, (p) => folders.has(p), nowMs);
   offered = all.flatMap((s) => ("families" in s ? s.families : []));
   const makeWorkspace = labelOf("makeWorkspace", state.platform);
-  const { html, later } = sectionsMarkup(all, state.info, tab().sel, makeWorkspace, nowMs, firstScreenCards(box));
   // A view scrolled down stays there: its cards down to the screen's
   // bottom are all in the markup.
   const top = box.scrollTop;
+  const { html, later } = sectionsMarkup(all, state.info, tab().sel, makeWorkspace, nowMs, firstScreenCards(box, top));
   box.innerHTML = html;
   if (top > 0) box.scrollTop = top;
   if (later.length > 0) setTimeout(() => drawLater(generation, later, nowMs));
