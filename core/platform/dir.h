@@ -61,8 +61,6 @@ class Dir {
   // final link is followed only when asked.
   Result<Metadata> metadata(std::string_view name, bool follow = false) const;
 
-  int native_handle() const;
-
   struct Impl;  // the system's handle; opaque outside the platform files
 
  private:
