@@ -32,7 +32,7 @@ struct Metadata {
   bool hidden_flag = false;   // the system's own hidden mark (none on POSIX; names with "." are the caller's rule)
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::uint32_t mode = 0;     // permission bits
+  std::uint32_t mode = 0;     // permission bits; on Windows the file attributes
 };
 
 struct DirEntry {

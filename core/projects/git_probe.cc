@@ -62,7 +62,7 @@ std::vector<std::string> probe_environment() { return {"GIT_OPTIONAL_LOCKS=0", "
 constexpr std::chrono::seconds kGitTimeLimit{5};
 
 // One folder's runs. Once a run has hit the time limit the folder is taken
-// as broken and runs nothing more, so it costs one limit, not five.
+// as broken and runs nothing more, so it costs one limit, not six.
 struct Runs {
   RunGate& gate;
   const std::string& folder;
