@@ -75,8 +75,9 @@ Result<SpawnResult> run_program(const RunRequest& request) {
     start.environment = environment.c_str();
   }
 
-  // Each end closes when its owner goes, except where the moment matters:
-  // those are closed by hand below.
+  // Each handle closes as it goes out of scope, on every early return; the
+  // ends whose close someone waits for (the child, a reader) are reset by
+  // hand at the moment that matters.
   win32::UniqueHandle out_read, out_write, err_read, err_write;
   if (Status s = make_pipe(out_read, out_write); !s) return s.error();
   if (request.capture_stderr) {
