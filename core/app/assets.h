@@ -20,10 +20,6 @@ struct Asset {
 // Generated: the document, the page script and the style sheet.
 std::span<const Asset> page_assets();
 
-// Generated: "sha256-" + base64 of the page script's SHA-256 digest, the
-// hash-source a content policy would name. No policy applies it today.
-std::string_view page_script_hash();
-
 // The asset for a request path; "/" means the document. nullptr when none.
 const Asset* find_asset(std::string_view request_path);
 

@@ -1,10 +1,6 @@
 #include "core/fs/list_dir.h"
 
-#include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
-
+#include "core/base/parallel_blocks.h"
 #include "core/fs/entry.h"
 #include "core/platform/dir.h"
 #include "core/projects/detector.h"
@@ -18,21 +14,6 @@ namespace {
 // cores, each block writing its own text so the listing's order stands.
 constexpr size_t kBlock = 512;
 constexpr size_t kMaxThreads = 4;
-
-// Runs `work(block, begin, end)` for each block of [0, count) on up to
-// kMaxThreads threads, this one among them.
-void for_each_block(size_t count, const std::function<void(size_t block, size_t begin, size_t end)>& work) {
-  const size_t blocks = (count + kBlock - 1) / kBlock;
-  std::atomic<size_t> next{0};
-  auto take_blocks = [&] {
-    for (size_t b; (b = next.fetch_add(1)) < blocks;) work(b, b * kBlock, std::min(count, (b + 1) * kBlock));
-  };
-  const size_t threads = std::min<size_t>({blocks, kMaxThreads, std::max(1u, std::thread::hardware_concurrency()) * 2});
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(take_blocks);
-  take_blocks();
-  for (auto& helper : helpers) helper.join();
-}
 
 // Everything about one listed name, from its own metadata, into a record
 // reused for the whole block; false when the name has gone since the
@@ -72,8 +53,8 @@ Expected<Listing> list_dir(const std::string& path, bool detect) {
   const platform::Dir& dir = *opened;
   const std::string folder = platform::join(path, "");
   Listing listing;
-  listing.blocks.resize((items.size() + kBlock - 1) / kBlock);
-  for_each_block(items.size(), [&](size_t block, size_t begin, size_t end) {
+  listing.blocks.resize(block_count(items.size(), kBlock));
+  for_each_block(items.size(), kBlock, kMaxThreads, [&](size_t block, size_t begin, size_t end) {
     std::string& piece = listing.blocks[block];
     piece.reserve(kBlock * 200);
     text::JsonWriter out(piece);

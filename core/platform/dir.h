@@ -32,7 +32,7 @@ struct Metadata {
   bool hidden_flag = false;   // the system's own hidden mark (none on POSIX; names with "." are the caller's rule)
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::uint32_t mode = 0;     // permission bits
+  std::uint32_t mode = 0;     // permission bits; on Windows the file attributes
 };
 
 struct DirEntry {
@@ -60,8 +60,6 @@ class Dir {
   // Metadata of an entry of this folder (or a relative path below it); a
   // final link is followed only when asked.
   Result<Metadata> metadata(std::string_view name, bool follow = false) const;
-
-  int native_handle() const;
 
   struct Impl;  // the system's handle; opaque outside the platform files
 

@@ -15,7 +15,6 @@ struct LaunchRequest {
   std::string program;            // a name looked up on PATH, or a path
   std::vector<std::string> args;  // the arguments after the program name
   std::string working_folder;     // empty: this process's own
-  bool no_console_window = false; // Windows only: CREATE_NO_WINDOW; nothing to do elsewhere
 };
 
 // Starts the program detached: its standard streams on the null device, in

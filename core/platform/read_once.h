@@ -1,7 +1,8 @@
 // The start of a file in one read request, for previews. Opening never waits
 // (a FIFO without a writer, a terminal, a device), and only a regular file is
 // ever read: anything else answers `special` without a byte read. A folder
-// opens but its read fails, so it gets the system's own text for it.
+// fails with the system's own text for it, at the open or at the read,
+// wherever the system refuses it.
 #pragma once
 
 #include <cstddef>

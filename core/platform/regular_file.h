@@ -21,8 +21,9 @@ class RegularFile {
   RegularFile(const RegularFile&) = delete;
 
   // Opens `path` for reading (links followed). A folder fails with the
-  // system's "Is a directory"; a FIFO, socket or device with "Invalid
-  // argument", nothing read from it.
+  // system's own text for it ("Is a directory"); a FIFO, socket or device
+  // with its text for an invalid argument ("Invalid argument", "The
+  // parameter is incorrect."), nothing read from it.
   static Result<RegularFile> open(const std::string& path);
 
   // The size when it was opened.

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <initializer_list>
-#include <mutex>
+#include <semaphore>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -27,29 +26,7 @@ namespace {
 // scheduler: on two cores two at a time finish 200 folders a fifth sooner
 // than all at once. Each call has its own gate, so a git that runs to its
 // time limit holds up its own reply and nothing else.
-class RunGate {
- public:
-  explicit RunGate(unsigned limit) : free_(limit) {}
-
-  void enter() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return free_ > 0; });
-    --free_;
-  }
-
-  void leave() {
-    {
-      std::lock_guard lock(mutex_);
-      ++free_;
-    }
-    ready_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  unsigned free_;
-};
+using RunGate = std::counting_semaphore<>;
 
 unsigned runs_at_once() { return std::max(2u, std::thread::hardware_concurrency()); }
 
@@ -85,7 +62,7 @@ std::vector<std::string> probe_environment() { return {"GIT_OPTIONAL_LOCKS=0", "
 constexpr std::chrono::seconds kGitTimeLimit{5};
 
 // One folder's runs. Once a run has hit the time limit the folder is taken
-// as broken and runs nothing more, so it costs one limit, not five.
+// as broken and runs nothing more, so it costs one limit, not six.
 struct Runs {
   RunGate& gate;
   const std::string& folder;
@@ -105,9 +82,9 @@ std::optional<std::string> git_output(Runs& runs, std::initializer_list<const ch
   request.args.insert(request.args.end(), question.begin(), question.end());
   request.env = std::move(environment);
   request.time_limit = kGitTimeLimit;
-  runs.gate.enter();
+  runs.gate.acquire();
   auto run = platform::run_program(request);
-  runs.gate.leave();
+  runs.gate.release();
   if (run && run->timed_out) runs.timed_out = true;
   if (!run || run->exit_code != 0) return std::nullopt;
   return std::move(run->out);

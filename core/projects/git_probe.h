@@ -1,5 +1,5 @@
 // The git probe behind `project_info`: for each requested folder its project
-// kind and the state of its git working copy, from up to five runs of the
+// kind and the state of its git working copy, from up to six runs of the
 // git program, one thread per folder.
 #pragma once
 

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "core/base/parallel_blocks.h"
 #include "core/commands/reply.h"
 #include "core/fs/list_dir.h"
 #include "tests/support/fixtures.h"
@@ -237,6 +240,35 @@ TEST(ListDir, AReadableButUnsearchableFolderListsEveryName) {
     EXPECT_EQ(e["ext"], w.ext);
     EXPECT_EQ(e["hidden"], w.hidden);
     EXPECT_TRUE(e["project"].is_null());
+  }
+}
+
+// The block loop list_dir shares its per-entry work out with: every item is
+// handed out once, in the block its number says, whatever the thread count.
+TEST(ForEachBlock, HandsEveryItemOutOnceInItsNumberedBlock) {
+  struct Case {
+    size_t count, block_size, max_threads;
+  };
+  for (Case c : {Case{0, 512, 4}, Case{1, 512, 4}, Case{512, 512, 4}, Case{513, 512, 4}, Case{2000, 7, 4},
+                 Case{2000, 7, 1}, Case{10, 1, 16}}) {
+    SCOPED_TRACE(::testing::Message() << c.count << " items in blocks of " << c.block_size << ", "
+                                      << c.max_threads << " threads");
+    const size_t blocks = block_count(c.count, c.block_size);
+    EXPECT_EQ(blocks, c.count == 0 ? 0 : (c.count - 1) / c.block_size + 1);
+    std::vector<std::atomic<int>> seen(c.count);
+    std::vector<std::atomic<int>> block_runs(blocks);
+    std::atomic<bool> misplaced{false};
+    for_each_block(c.count, c.block_size, c.max_threads, [&](size_t block, size_t begin, size_t end) {
+      if (block >= blocks || begin != block * c.block_size || end <= begin || end - begin > c.block_size) {
+        misplaced = true;
+        return;
+      }
+      ++block_runs[block];
+      for (size_t i = begin; i < end; ++i) ++seen[i];
+    });
+    EXPECT_FALSE(misplaced);
+    for (size_t b = 0; b < blocks; ++b) EXPECT_EQ(block_runs[b], 1) << "block " << b;
+    for (size_t i = 0; i < c.count; ++i) EXPECT_EQ(seen[i], 1) << "item " << i;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/fs/folder_size.h"
 #include "core/fs/list_dir.h"
 #include "core/fs/preview_text.h"
+#include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 #include "core/search/search.h"
 #include "core/text/text.h"
@@ -33,6 +34,7 @@ std::uint64_t measured(const std::string& path) {
 }
 
 using nlohmann::json;
+using platform::win32::UniqueHandle;
 using platform::win32::widen;
 using testing::Scratch;
 using testing::write_file;
@@ -50,13 +52,12 @@ std::map<std::string, json> by_name(const json& entries) {
 }
 
 void set_times(const std::string& path, unsigned long long created, unsigned long long written) {
-  HANDLE h = CreateFileW(widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const UniqueHandle h(CreateFileW(widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(h.ok());
   FILETIME c{static_cast<DWORD>(created), static_cast<DWORD>(created >> 32)};
   FILETIME w{static_cast<DWORD>(written), static_cast<DWORD>(written >> 32)};
-  EXPECT_TRUE(SetFileTime(h, created ? &c : nullptr, nullptr, &w));
-  CloseHandle(h);
+  EXPECT_TRUE(SetFileTime(h.get(), created ? &c : nullptr, nullptr, &w));
 }
 
 struct AttributeCase {
@@ -105,16 +106,17 @@ TEST(WindowsListDir, HiddenComesFromTheHiddenAndSystemAttributesAndTheLeadingDot
 TEST(WindowsListDir, ASparseFileAbove4GiBHasItsExactSize) {
   Scratch tmp;
   const std::string path = tmp / "huge.bin";
-  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  UniqueHandle h(
+      CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(h.ok());
   DWORD returned = 0;
-  DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // no space taken where the file system can
+  DeviceIoControl(h.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // no space taken where the file system can
   const unsigned long long size = (5ULL << 30) + 123;  // high half 1, low half not zero
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
-  ASSERT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(SetEndOfFile(h));
-  CloseHandle(h);
+  ASSERT_TRUE(SetFilePointerEx(h.get(), end, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(h.get()));
+  h.reset();
 
   auto rows = by_name(list(tmp.path()));
   EXPECT_EQ(rows.at("huge.bin")["size"].get<unsigned long long>(), size);
@@ -206,10 +208,10 @@ TEST(WindowsListDir, ANameWithALoneSurrogateIsListedWithAReplacementCharacter) {
   SKIP_UNDER_WINE("its file names are stored as UTF-8 on the host, which cannot hold a lone surrogate");
   Scratch tmp;
   const std::wstring name{L'a', 0xD800, L'b'};
-  HANDLE h = CreateFileW((widen(tmp.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  CloseHandle(h);
+  UniqueHandle h(CreateFileW((widen(tmp.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(h.ok());
+  h.reset();
   json entries = list(tmp.path());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]["name"], "a\xEF\xBF\xBD" "b");
@@ -234,11 +236,12 @@ TEST(WindowsPreview, AFileHeldOpenForWritingByAnotherHandleStillPreviews) {
   const std::string path = tmp / "held.log";
   write_file(path, "first line\n");
   // As an editor or a logging program holds it: writing, sharing reads and writes.
-  HANDLE other = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  UniqueHandle other(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  ASSERT_TRUE(other.ok());
   auto preview = fs::preview_text(path);
-  CloseHandle(other);
+  other.reset();
   ASSERT_TRUE(preview.ok()) << preview.error().message;
   EXPECT_EQ(preview->text.value_or(""), "first line\n");
   EXPECT_EQ(preview->size, 11u);
@@ -249,11 +252,11 @@ TEST(WindowsPreview, AFileLockedAgainstReadersFailsWithTheSharingViolation) {
   Scratch tmp;
   const std::string path = tmp / "locked.db";
   write_file(path, "data");
-  HANDLE other = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  UniqueHandle other(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(other.ok());
   auto preview = fs::preview_text(path);
-  CloseHandle(other);
+  other.reset();
   ASSERT_FALSE(preview.ok());
   EXPECT_NE(preview.error().message.find("(os error 32)"), std::string::npos) << preview.error().message;
 }

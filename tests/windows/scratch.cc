@@ -5,11 +5,13 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::testing {
 
 using platform::win32::narrow;
+using platform::win32::UniqueHandle;
 using platform::win32::widen;
 
 Scratch::Scratch() {
@@ -27,22 +29,23 @@ Scratch::~Scratch() { remove_all(path_); }
 std::string Scratch::operator/(const std::string& relative) const { return path_ + "\\" + relative; }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
+  UniqueHandle h(
+      CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) throw std::runtime_error("cannot create " + path);
   DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
+  const BOOL ok = WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  h.reset();
   if (!ok || written != bytes.size()) throw std::runtime_error("cannot write " + path);
 }
 
 std::string read_file(const std::string& path) {
-  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
+  const UniqueHandle h(
+      CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!h.ok()) return {};
   std::string out;
   char buf[65536];
   DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
+  while (ReadFile(h.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
   return out;
 }
 

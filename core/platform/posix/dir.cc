@@ -93,8 +93,6 @@ Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
 
 bool Dir::failed() const { return impl_->failed; }
 
-int Dir::native_handle() const { return dirfd(impl_->stream); }
-
 bool is_not_found(const OsError& error) { return error.code == ENOENT; }
 
 bool is_out_of_reach(const OsError& error) {

@@ -21,8 +21,8 @@ LaunchFailure failure_of(const Status& status) {
   return status.error().message();
 }
 
-LaunchFailure launch(const std::string& program, std::vector<std::string> args, bool no_window = false) {
-  return failure_of(launch_detached({program, std::move(args), {}, no_window}));
+LaunchFailure launch(const std::string& program, std::vector<std::string> args) {
+  return failure_of(launch_detached({program, std::move(args)}));
 }
 
 // "cmd /C" and the arguments, escaped for the interpreter (command_line.h).

@@ -11,6 +11,7 @@
 
 #include "core/platform/dir.h"
 #include "core/platform/win32/file_info.h"
+#include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::platform {
@@ -75,21 +76,19 @@ Result<Metadata> by_attributes(const std::wstring& wide) {
 // (volume and file index), and the link is followed only when asked.
 Result<Metadata> by_handle(const std::wstring& wide, bool follow) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, flags, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return last_error();
+  const win32::UniqueHandle h(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, flags, nullptr));
+  if (!h.ok()) return last_error();
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) {
-    OsError error = last_error();
-    CloseHandle(h);
-    return error;
-  }
+  if (!GetFileInformationByHandle(h.get(), &info)) return last_error();
   DWORD tag = 0;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     FILE_ATTRIBUTE_TAG_INFO tag_info;
-    if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag_info, sizeof tag_info)) tag = tag_info.ReparseTag;
+    if (GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag_info, sizeof tag_info)) {
+      tag = tag_info.ReparseTag;
+    }
   }
-  CloseHandle(h);
   Metadata m;
   m.type = win32::type_of(info.dwFileAttributes, tag);
   m.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -170,8 +169,6 @@ Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
 }
 
 bool Dir::failed() const { return impl_->failed; }
-
-int Dir::native_handle() const { return -1; }
 
 bool is_not_found(const OsError& error) {
   return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;

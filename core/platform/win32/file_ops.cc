@@ -7,6 +7,7 @@
 
 #include "core/platform/dir.h"
 #include "core/platform/file_ops.h"
+#include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::platform {
@@ -65,13 +66,10 @@ class Copier {
       return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? fail_creating() : fail_here();
     }
     if (options_.durable) {
-      HANDLE h = CreateFileW(widen(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-      if (h == INVALID_HANDLE_VALUE) return fail_here();
-      const BOOL flushed = FlushFileBuffers(h);
-      OsError error = last_error();
-      CloseHandle(h);
-      if (!flushed) return Failure{error};
+      const win32::UniqueHandle h(CreateFileW(widen(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (!h.ok()) return fail_here();
+      if (!FlushFileBuffers(h.get())) return Failure{last_error()};
     }
     return std::nullopt;
   }
@@ -154,13 +152,15 @@ Status remove_tree(const std::string& path) {
 
 bool folder_within(const std::string& folder, std::uint64_t device, std::uint64_t inode) {
   // The real folder's own path (links resolved), then each folder above it.
-  HANDLE h = CreateFileW(widen(folder).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
   std::wstring real(32768, L'\0');
-  real.resize(GetFinalPathNameByHandleW(h, real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED));
-  CloseHandle(h);
+  {
+    const win32::UniqueHandle h(CreateFileW(widen(folder).c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.ok()) return false;
+    real.resize(
+        GetFinalPathNameByHandleW(h.get(), real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED));
+  }
   if (real.empty()) return false;
   std::optional<std::string> at = win32::narrow(real);
   while (at) {

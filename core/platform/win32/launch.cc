@@ -12,13 +12,13 @@ namespace quarn::platform {
 
 namespace win32 {
 
-HANDLE open_null(bool write) {
+UniqueHandle open_null(bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(L"NUL", write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     OPEN_EXISTING, 0, nullptr);
+  return UniqueHandle(CreateFileW(L"NUL", write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr));
 }
 
-Result<PROCESS_INFORMATION> start_process(const Start& start) {
+Result<UniqueHandle> start_process(const Start& start) {
   // Only these handles reach the child, whatever else is inheritable at
   // the moment another thread starts a program of its own.
   std::vector<HANDLE> handles;
@@ -56,19 +56,17 @@ Result<PROCESS_INFORMATION> start_process(const Start& start) {
   OsError error = last_error();
   DeleteProcThreadAttributeList(attributes);
   if (!created) return error;
-  return process;
+  CloseHandle(process.hThread);  // nothing here waits on the thread or resumes it
+  return UniqueHandle(process.hProcess);
 }
 
 Status start_detached(Start start) {
-  start.input = open_null(false);
-  start.output = open_null(true);
-  start.error = start.output;
+  const UniqueHandle input = open_null(false), output = open_null(true);
+  start.input = input.get();
+  start.output = output.get();
+  start.error = output.get();
   auto process = start_process(start);
-  CloseHandle(start.input);
-  CloseHandle(start.output);
   if (!process) return process.error();
-  CloseHandle(process->hThread);
-  CloseHandle(process->hProcess);
   return success();
 }
 
@@ -80,7 +78,6 @@ Status launch_detached(const LaunchRequest& request) {
   win32::Start start;
   start.program = program;
   start.command_line = win32::command_line(win32::widen(request.program), request.args);
-  start.flags = request.no_console_window ? CREATE_NO_WINDOW : 0;
   start.folder = win32::widen(request.working_folder);
   return win32::start_detached(std::move(start));
 }

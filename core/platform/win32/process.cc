@@ -12,16 +12,20 @@
 #include "core/platform/process.h"
 #include "core/platform/win32/command_line.h"
 #include "core/platform/win32/start.h"
+#include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::platform {
 namespace {
 
 // A pipe whose write end the child inherits; the read end stays ours.
-Status make_pipe(HANDLE& read_end, HANDLE& write_end) {
+Status make_pipe(win32::UniqueHandle& read_end, win32::UniqueHandle& write_end) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return last_error();
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) return last_error();
+  read_end.reset(read);
+  write_end.reset(write);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
   return success();
 }
 
@@ -71,32 +75,28 @@ Result<SpawnResult> run_program(const RunRequest& request) {
     start.environment = environment.c_str();
   }
 
-  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+  // Each handle closes as it goes out of scope, on every early return; the
+  // ends whose close someone waits for (the child, a reader) are reset by
+  // hand at the moment that matters.
+  win32::UniqueHandle out_read, out_write, err_read, err_write;
   if (Status s = make_pipe(out_read, out_write); !s) return s.error();
   if (request.capture_stderr) {
-    if (Status s = make_pipe(err_read, err_write); !s) {
-      CloseHandle(out_read);
-      CloseHandle(out_write);
-      return s.error();
-    }
+    if (Status s = make_pipe(err_read, err_write); !s) return s.error();
   } else {
     err_write = win32::open_null(true);
   }
-  start.input = win32::open_null(false);
-  start.output = out_write;
-  start.error = err_write;
+  win32::UniqueHandle input = win32::open_null(false);
+  start.input = input.get();
+  start.output = out_write.get();
+  start.error = err_write.get();
 
   auto process = win32::start_process(start);
   // Our copies of the child's ends go, so the pipes end when the child does.
-  CloseHandle(start.input);
-  CloseHandle(out_write);
-  CloseHandle(err_write);
-  if (!process) {
-    CloseHandle(out_read);
-    if (err_read) CloseHandle(err_read);
-    return process.error();
-  }
-  CloseHandle(process->hThread);
+  input.reset();
+  out_write.reset();
+  err_write.reset();
+  if (!process) return process.error();
+  const HANDLE child = process->get();
 
   SpawnResult result;
   // Past the time limit a watcher ends the program, which ends its pipes.
@@ -105,36 +105,34 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   if (request.time_limit.count() > 0) {
     const auto limit = static_cast<DWORD>(std::min<long long>(request.time_limit.count(), INFINITE - 1));
     try {
-      watcher = std::thread([&timed_out, handle = process->hProcess, limit] {
-        if (WaitForSingleObject(handle, limit) == WAIT_TIMEOUT) {
+      watcher = std::thread([&timed_out, child, limit] {
+        if (WaitForSingleObject(child, limit) == WAIT_TIMEOUT) {
           timed_out = true;
-          TerminateProcess(handle, 1);
+          TerminateProcess(child, 1);
         }
       });
     } catch (const std::system_error&) {
-      TerminateProcess(process->hProcess, 1);  // no thread to keep the limit: the run fails at once
+      TerminateProcess(child, 1);  // no thread to keep the limit: the run fails at once
       timed_out = true;
     }
   }
   std::thread err_reader;
-  if (err_read) {
+  if (err_read.ok()) {
     try {
-      err_reader = std::thread(read_all, err_read, std::ref(result.err));
+      err_reader = std::thread(read_all, err_read.get(), std::ref(result.err));
     } catch (const std::system_error&) {
-      CloseHandle(err_read);  // no thread to spare: the child sees a broken pipe on that stream
-      err_read = nullptr;
+      err_read.reset();  // no thread to spare: the child sees a broken pipe on that stream
     }
   }
-  read_all(out_read, result.out);
-  CloseHandle(out_read);
+  read_all(out_read.get(), result.out);
+  out_read.reset();
   if (err_reader.joinable()) err_reader.join();
-  if (err_read) CloseHandle(err_read);
+  err_read.reset();
 
-  WaitForSingleObject(process->hProcess, INFINITE);
+  WaitForSingleObject(child, INFINITE);
   if (watcher.joinable()) watcher.join();
   DWORD code = 0;
-  GetExitCodeProcess(process->hProcess, &code);
-  CloseHandle(process->hProcess);
+  GetExitCodeProcess(child, &code);
   result.timed_out = timed_out;
   result.exit_code = result.timed_out ? -1 : static_cast<int>(code);
   return result;

@@ -7,16 +7,14 @@
 #include <utility>
 
 #include "core/platform/regular_file.h"
+#include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::platform {
 
 struct RegularFile::Impl {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  win32::UniqueHandle handle;
   std::uint64_t size = 0;
-  ~Impl() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
 };
 
 RegularFile::RegularFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -27,13 +25,13 @@ Result<RegularFile> RegularFile::open(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   // Without backup semantics a folder cannot be opened: it fails here with
   // the system's own text for it.
-  impl->handle = CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (impl->handle == INVALID_HANDLE_VALUE) return last_error();
-  if (GetFileType(impl->handle) != FILE_TYPE_DISK) return OsError{ERROR_INVALID_PARAMETER};
+  impl->handle.reset(CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!impl->handle.ok()) return last_error();
+  if (GetFileType(impl->handle.get()) != FILE_TYPE_DISK) return OsError{ERROR_INVALID_PARAMETER};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(impl->handle, &size)) return last_error();
+  if (!GetFileSizeEx(impl->handle.get(), &size)) return last_error();
   impl->size = static_cast<std::uint64_t>(size.QuadPart);
   return RegularFile(std::move(impl));
 }
@@ -46,7 +44,7 @@ Result<std::size_t> RegularFile::read_at(std::uint64_t offset, char* into, std::
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   const DWORD want = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
-  if (!ReadFile(impl_->handle, into, want, &got, &at)) {
+  if (!ReadFile(impl_->handle.get(), into, want, &got, &at)) {
     if (GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
     return last_error();
   }

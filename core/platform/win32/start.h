@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/platform/error.h"
+#include "core/platform/win32/unique_handle.h"
 
 namespace quarn::platform::win32 {
 
@@ -22,11 +23,12 @@ struct Start {
   HANDLE input = nullptr, output = nullptr, error = nullptr;  // inheritable
 };
 
-// Creates the process; its handles are the caller's to close.
-Result<PROCESS_INFORMATION> start_process(const Start& start);
+// Creates the process and gives its handle; the handle of its first thread
+// is closed at once.
+Result<UniqueHandle> start_process(const Start& start);
 
 // The null device, opened inheritable for a child's standard stream.
-HANDLE open_null(bool write);
+UniqueHandle open_null(bool write);
 
 // Starts the program on the null device and lets it go at once.
 Status start_detached(Start start);
