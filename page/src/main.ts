@@ -11,7 +11,7 @@
 
 import "./style.css";
 import { platform } from "./bridge";
-import { call } from "./command";
+import * as commands from "./commands";
 import { folderActions } from "./folder";
 import { navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
@@ -88,9 +88,9 @@ async function start(): Promise<void> {
   for (const view of VIEWS) registerView(view);
 
   const [places, openers, hosts] = await Promise.all([
-    call<Place[]>("places"),
-    call<Opener[]>("openers"),
-    call<string[]>("ssh_hosts"),
+    commands.places(),
+    commands.openers(),
+    commands.sshHosts(),
   ]);
   state.places = list(places);
   state.openers = list(openers);

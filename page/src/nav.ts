@@ -4,7 +4,7 @@
 // changes it marks for redrawing; it never draws.
 
 import type { ActionId } from "./actions";
-import { call } from "./command";
+import * as commands from "./commands";
 import { rebuildRows } from "./folder";
 import { recordVisit } from "./frecency";
 import { withPath } from "./location";
@@ -14,7 +14,7 @@ import type { Run } from "./perform";
 import { invalidate, invalidateAll, ROW_PARTS } from "./redraw";
 import { homePath, save, selectedEntries, state, tab } from "./state";
 import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward } from "./tabs";
-import type { Entry, Location, ProjectInfo } from "./types";
+import type { Entry, Location } from "./types";
 import { memberEntry, workspaceMembers } from "./workspaces";
 
 export function recordVisitOf(path: string): void {
@@ -67,9 +67,9 @@ export async function reload(): Promise<void> {
   invalidate("tabs", "toolbar", "sidebar", "status");
   let entries: Entry[] | undefined;
   if (loc.kind === "local") {
-    entries = await call<Entry[]>("list_dir", { path: loc.path, detect: true });
+    entries = await commands.listDir(loc.path, true);
   } else if (loc.kind === "ssh") {
-    const reply = await call<{ cwd: string; entries: Entry[] }>("ssh_list", { host: loc.host, path: loc.path });
+    const reply = await commands.sshList(loc.host, loc.path);
     if (reply) {
       loc.path = reply.cwd;
       entries = reply.entries;
@@ -88,7 +88,7 @@ export async function reload(): Promise<void> {
   if (loc.kind === "ssh") return;
   const paths = state.entries.filter((e) => e.is_dir && e.project).map((e) => e.path);
   if (paths.length === 0) return;
-  const infos = await call<ProjectInfo[]>("project_info", { paths });
+  const infos = await commands.projectInfo(paths);
   if (gen !== state.reloadGen || !Array.isArray(infos)) return;
   const byPath = new Map(state.entries.map((e) => [e.path, e]));
   for (const info of infos) {
@@ -128,7 +128,7 @@ export function cycleTabs(step: 1 | -1): Promise<void> {
 }
 
 export async function openIn(target: string, path: string): Promise<void> {
-  await call("open_in", { target, path });
+  await commands.openIn(target, path);
   recordVisitOf(path);
 }
 
@@ -136,15 +136,15 @@ export async function openEntry(entry: Entry): Promise<void> {
   const loc = tab().loc;
   if (loc.kind === "ssh") {
     if (entry.is_dir) return navigate({ kind: "ssh", host: loc.host, path: entry.path });
-    const local = await call<string>("ssh_download", { host: loc.host, path: entry.path });
+    const local = await commands.sshDownload(loc.host, entry.path);
     if (typeof local !== "string") return;
     notice("Downloaded to " + local);
-    await call("open_in", { target: "default", path: local });
+    await commands.openIn("default", local);
     return;
   }
   if (entry.is_dir) return navigate({ kind: "local", path: entry.path });
   recordVisitOf(entry.path);
-  await call("open_in", { target: "default", path: entry.path });
+  await commands.openIn("default", entry.path);
 }
 
 /** The primary opener's target: the first opener, or "vscode" without any. */

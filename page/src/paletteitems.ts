@@ -9,7 +9,7 @@ import { weight } from "./frecency";
 import { matches } from "./listing";
 import type { PathOps } from "./paths";
 import type { FrecencyRecord } from "./settings";
-import type { Opener, Platform } from "./types";
+import type { Opener, Platform, SearchHit, SearchResult } from "./types";
 import type { WorkspaceMap } from "./workspaces";
 
 export const SECTION = {
@@ -92,19 +92,6 @@ export function paletteItems(input: string, src: PaletteSources): PaletteList {
     items.push({ section: SECTION.jump, label: src.paths.baseName(path), detail: path, icon: "↪", hl: q, run: { kind: "folder", path } });
   }
   return { items, commandMode: false };
-}
-
-export interface SearchHit {
-  name: string;
-  path: string;
-  is_dir: boolean;
-}
-
-export interface SearchResult {
-  hits: SearchHit[];
-  scanned: number;
-  ms: number;
-  truncated: boolean;
 }
 
 /** The query without its first "ext:" clause: what the file hits highlight. */

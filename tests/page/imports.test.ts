@@ -23,7 +23,7 @@ const NOT_PURE = new Set([
   "nav.ts",
   "updates.ts",
   "notice.ts",
-  "command.ts",
+  "commands.ts",
   "bridge.ts",
   "redraw.ts",
   "perform.ts",

@@ -4,7 +4,7 @@
 // view that lead to them. Each flow asks, calls its command, and reloads.
 
 import type { MenuItem } from "../actions";
-import { call } from "../command";
+import * as commands from "../commands";
 import { contextMenu } from "../menus";
 import type { MenuStep } from "../menus";
 import { openEntry, openIn, openTab, reload } from "../nav";
@@ -32,7 +32,7 @@ export async function rename(): Promise<void> {
   if (!entry || tab().loc.kind === "ssh") return;
   const answer = await ask("Rename", "", entry.name, "Rename");
   if (!answer || answer === entry.name) return;
-  const renamed = await call<string>("rename_path", { path: entry.path, newName: answer });
+  const renamed = await commands.renamePath(entry.path, answer);
   if (typeof renamed !== "string") return;
   selectOnly(renamed);
   await reload();
@@ -43,7 +43,7 @@ export async function newFolder(): Promise<void> {
   if (loc.kind !== "local") return;
   const answer = await ask("New folder", "", "New folder", "Create");
   if (!answer) return;
-  const made = await call<string>("make_dir", { parent: loc.path, name: answer });
+  const made = await commands.makeDir(loc.path, answer);
   if (typeof made !== "string") return;
   selectOnly(made);
   await reload();
@@ -55,7 +55,7 @@ export async function moveToTrash(): Promise<void> {
   const words = WORDING[state.platform];
   const answer = await ask(trashQuestion(entries.map((e) => e.name), state.platform), words.restore, null, words.moveToBin, true);
   if (answer === null) return;
-  await call("trash_paths", { paths: entries.map((e) => e.path) });
+  await commands.trashPaths(entries.map((e) => e.path));
   // Whatever the outcome, part of the selection may be gone: start afresh.
   tab().sel = new Set();
   await reload();
@@ -74,7 +74,7 @@ export async function paste(): Promise<void> {
   if (!clip || clip.paths.length === 0 || loc.kind !== "local") return;
   const count = clip.paths.length;
   notice(`${clip.cut ? "Moving" : "Copying"} ${count} item(s)…`);
-  const done = await call<number>("transfer", { paths: clip.paths, dest: loc.path, mv: clip.cut });
+  const done = await commands.transfer(clip.paths, loc.path, clip.cut);
   if (typeof done !== "number") return;
   notice(`${clip.cut ? "Moved" : "Copied"} ${done} item(s)`);
   if (clip.cut && state.clipboard === clip) state.clipboard = null;
@@ -128,7 +128,7 @@ async function addToNewWorkspace(initial: string, paths: string[]): Promise<void
 }
 
 async function download(host: string, path: string): Promise<void> {
-  const local = await call<string>("ssh_download", { host, path });
+  const local = await commands.sshDownload(host, path);
   if (typeof local === "string") notice("Saved to " + local);
 }
 
@@ -166,7 +166,7 @@ function run(step: MenuStep): void {
       save("workspaces");
       return void reload();
     case "sshOpen":
-      return void call("ssh_open", { target: step.target, host: step.host, path: step.path });
+      return void commands.sshOpen(step.target, step.host, step.path);
     case "download":
       return void download(step.host, step.path);
   }

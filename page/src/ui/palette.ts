@@ -3,7 +3,7 @@
 // ">" commands. Its items come from paletteitems.ts; this view keeps the
 // open list, the selected item, the search timer and the palette generation.
 
-import { call } from "../command";
+import * as commands from "../commands";
 import { navigate, openIn, primaryTarget } from "../nav";
 import { perform } from "../perform";
 import {
@@ -15,7 +15,7 @@ import {
   searchingMessage,
   searchMessage,
 } from "../paletteitems";
-import type { PaletteItem, SearchResult } from "../paletteitems";
+import type { PaletteItem } from "../paletteitems";
 import { flush, invalidateAll } from "../redraw";
 import { state, tab } from "../state";
 import { isEntryRow } from "../types";
@@ -69,7 +69,7 @@ function refresh(): void {
 }
 
 async function search(gen: number, root: string, q: string): Promise<void> {
-  const reply = await call<SearchResult>("search", { root, query: q, limit: 60 });
+  const reply = await commands.search(root, q, 60);
   if (gen !== generation || !reply) return;
   items = items.filter((item) => item.section !== SECTION.files).concat(fileItems(reply.hits, q));
   message = searchMessage(reply, (n) => grouping.format(n));

@@ -4,8 +4,8 @@
 // of an entry that is no longer selected. One handler serves every button.
 
 import "../preview.css";
-import { fileUrl, invoke } from "../bridge";
-import { call } from "../command";
+import { fileUrl } from "../bridge";
+import * as commands from "../commands";
 import { escapeHtml } from "../escape";
 import { formatSize } from "../formats";
 import { locationLabel } from "../location";
@@ -16,10 +16,6 @@ import { invalidate } from "../redraw";
 import { selectedEntries, state, tab } from "../state";
 import type { View } from "../views";
 import { el } from "./dom";
-
-interface TextPreview {
-  text: string | null;
-}
 
 let generation = 0;
 
@@ -52,7 +48,7 @@ function drawPreview(): void {
 }
 
 async function showText(path: string, gen: number, body: HTMLElement): Promise<void> {
-  const reply = await call<TextPreview>("preview_text", { path });
+  const reply = await commands.previewText(path);
   if (gen !== generation || !reply) return;
   body.innerHTML = typeof reply.text === "string" ? textMarkup(reply.text) : `<p class="pvnote">${escapeHtml(BINARY_TEXT)}</p>`;
 }
@@ -60,12 +56,7 @@ async function showText(path: string, gen: number, body: HTMLElement): Promise<v
 /** The README candidates one after another; their failures are not worth a notice. */
 async function showReadme(folder: string, gen: number, body: HTMLElement): Promise<void> {
   for (const name of README_CANDIDATES) {
-    let reply: TextPreview | undefined;
-    try {
-      reply = await invoke<TextPreview>("preview_text", { path: state.paths.join(folder, name) });
-    } catch {
-      reply = undefined;
-    }
+    const reply = await commands.previewText(state.paths.join(folder, name), "silent");
     if (gen !== generation) return;
     if (reply && typeof reply.text === "string" && reply.text !== "") {
       body.innerHTML = textMarkup(Array.from(reply.text).slice(0, README_CHARS).join(""), name);
@@ -77,13 +68,13 @@ async function showReadme(folder: string, gen: number, body: HTMLElement): Promi
 /** Writes the folder's size into the button it was asked from, each click again. */
 async function calculateSize(button: HTMLElement, path: string): Promise<void> {
   button.textContent = "Calculating…";
-  const total = await call<number>("folder_size", { path });
+  const total = await commands.folderSize(path);
   button.textContent = typeof total === "number" ? formatSize(total) : "Failed";
 }
 
 async function download(host: string, path: string): Promise<void> {
   notice("Downloading…");
-  const local = await call<string>("ssh_download", { host, path });
+  const local = await commands.sshDownload(host, path);
   if (typeof local === "string") notice("Saved to " + local);
 }
 
@@ -95,7 +86,7 @@ function onClick(e: MouseEvent): void {
   if (data.open !== undefined) void openIn(data.open, data.path ?? "");
   else if (data.size !== undefined) void calculateSize(button, data.size);
   else if (loc.kind !== "ssh") return;
-  else if (data.ropen !== undefined) void call("ssh_open", { target: data.ropen, host: loc.host, path: data.path ?? "" });
+  else if (data.ropen !== undefined) void commands.sshOpen(data.ropen as "vscode" | "terminal", loc.host, data.path ?? "");
   else if (data.download !== undefined) void download(loc.host, data.download);
 }
 
