@@ -35,7 +35,7 @@ import { fileListView } from "./ui/rows";
 import { sidebarView } from "./ui/sidebar";
 import { statusView } from "./ui/status";
 import { tabstripView } from "./ui/tabstrip";
-import { toastView } from "./ui/toast";
+import { noticeView } from "./ui/notice";
 import { toolbarView } from "./ui/toolbar";
 import { viewbarView } from "./ui/viewbar";
 import { bannersView } from "./ui/banners";
@@ -59,7 +59,7 @@ const VIEWS = [
   bannersView,
   previewView,
   statusView,
-  toastView,
+  noticeView,
   menuView,
   keysView,
   flowsView,

@@ -5,8 +5,8 @@
 
 import type { MenuItem } from "../actions";
 import * as commands from "../commands";
-import { contextMenu } from "../menus";
-import type { MenuStep } from "../menus";
+import { contextMenu } from "../menu";
+import type { MenuStep } from "../menu";
 import { openEntry, openIn, openTab, reload } from "../nav";
 import { notice } from "../notice";
 import { invalidate, invalidateAll, SELECTION_PARTS } from "../redraw";

@@ -1,6 +1,6 @@
 // The command palette: the overlay that jumps to folders and projects, finds
 // files under the current folder through the native search, and runs the
-// ">" commands. Its items come from paletteitems.ts; this view keeps the
+// ">" commands. Its items come from palette.ts; this view keeps the
 // open list, the selected item, the search timer and the palette generation.
 
 import * as commands from "../commands";
@@ -14,8 +14,8 @@ import {
   SECTION,
   searchingMessage,
   searchMessage,
-} from "../paletteitems";
-import type { PaletteItem } from "../paletteitems";
+} from "../palette";
+import type { PaletteItem } from "../palette";
 import { flush, invalidateAll } from "../redraw";
 import { state, tab } from "../state";
 import { isEntryRow } from "../types";

@@ -11,7 +11,7 @@ import { formatSize } from "../formats";
 import { locationLabel } from "../location";
 import { openIn } from "../nav";
 import { notice } from "../notice";
-import { BINARY_TEXT, contentOf, entryMarkup, locationMarkup, README_CANDIDATES, README_CHARS, textMarkup } from "../pane";
+import { BINARY_TEXT, contentOf, entryMarkup, locationMarkup, README_CANDIDATES, README_CHARS, textMarkup } from "../preview";
 import { invalidate } from "../redraw";
 import { selectedEntries, state, tab } from "../state";
 import type { View } from "../views";

@@ -8,8 +8,8 @@ import {
   paletteMarkup,
   searchMessage,
   withoutExtClause,
-} from "../../page/src/paletteitems";
-import type { PaletteSources } from "../../page/src/paletteitems";
+} from "../../page/src/palette";
+import type { PaletteSources } from "../../page/src/palette";
 import { posixPaths } from "../../page/src/paths";
 import type { FrecencyRecord } from "../../page/src/settings";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/pane";
+import { cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/preview";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
 import type { Opener, ProjectInfo } from "../../page/src/types";
 import { entry } from "./entries";

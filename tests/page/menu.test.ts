@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { contextMenu } from "../../page/src/menus";
-import type { MenuContext, MenuEntry } from "../../page/src/menus";
+import { contextMenu } from "../../page/src/menu";
+import type { MenuContext, MenuEntry } from "../../page/src/menu";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
 import type { Entry } from "../../page/src/types";
 import { entry } from "./entries";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { posixPaths } from "../../page/src/paths";
-import { sideSections } from "../../page/src/sideitems";
-import type { SideSection } from "../../page/src/sideitems";
+import { sideSections } from "../../page/src/sidebar";
+import type { SideSection } from "../../page/src/sidebar";
 import type { Place } from "../../page/src/types";
 
 const places: Place[] = [
