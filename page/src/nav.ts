@@ -152,7 +152,14 @@ export function primaryTarget(): string {
   return state.openers[0]?.id ?? "vscode";
 }
 
-/** The runs of the actions that move around or open what is selected. */
+/** Saves a remote item into Downloads. */
+async function download(host: string, path: string): Promise<void> {
+  notice("Downloading…");
+  const local = await commands.sshDownload(host, path);
+  if (typeof local === "string") notice("Saved to " + local);
+}
+
+/** The runs of the actions that move around or open things. */
 export const navigationActions: Partial<Record<ActionId, Run>> = {
   newTab: () => void openTab(tab().loc),
   closeTab: () => void closeTab(state.active),
@@ -162,21 +169,38 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   back: () => void back(),
   forward: () => void forward(),
   up: () => void up(),
-  open() {
-    const [entry] = selectedEntries();
+  goTo({ to }) {
+    if (to) void navigate(to);
+  },
+  open({ entry = selectedEntries()[0] }) {
     if (entry) void openEntry(entry);
   },
-  // Remote folders have no local tab or local opener to open in.
-  openTab() {
+  // Remote folders have no local tab or local opener to open in; a path
+  // given with the action is a local one.
+  openTab({ path }) {
     const [entry] = selectedEntries();
-    if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
+    if (path !== undefined) void openTab({ kind: "local", path });
+    else if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
   },
-  openPrimary() {
+  openPrimary({ path }) {
     const [entry] = selectedEntries();
-    if (entry && tab().loc.kind !== "ssh") void openIn(primaryTarget(), entry.path);
+    if (path !== undefined) void openIn(primaryTarget(), path);
+    else if (entry && tab().loc.kind !== "ssh") void openIn(primaryTarget(), entry.path);
   },
-  openThisFolderIn({ opener }) {
+  openIn({ target, path }) {
+    if (target && path !== undefined) void openIn(target, path);
+  },
+  openThisFolderIn({ target }) {
     const loc = tab().loc;
-    if (opener) void openIn(opener.id, loc.kind === "local" ? loc.path : "");
+    if (target) void openIn(target, loc.kind === "local" ? loc.path : "");
+  },
+  remoteVsCode({ host, path = "" }) {
+    if (host) void commands.sshOpen("vscode", host, path);
+  },
+  remoteTerminal({ host, path = "" }) {
+    if (host) void commands.sshOpen("terminal", host, path);
+  },
+  download({ host, path }) {
+    if (host && path !== undefined) void download(host, path);
   },
 };

@@ -4,8 +4,8 @@
 // open list, the selected item, the search timer and the palette generation.
 
 import * as commands from "../commands";
-import { navigate, openIn, primaryTarget } from "../nav";
-import { perform } from "../perform";
+import { navigate } from "../nav";
+import { performCall } from "../perform";
 import {
   EMPTY_HINT,
   fileItems,
@@ -110,42 +110,24 @@ async function reveal(path: string): Promise<void> {
   invalidateAll();
 }
 
-function runItem(item: PaletteItem, ctrl: boolean): void {
-  const how = item.run;
-  if (how.kind === "command") {
-    perform(how.command.action, { opener: how.command.opener });
-    return;
-  }
-  if (ctrl) void openIn(primaryTarget(), how.path);
-  else if (how.kind === "folder") void navigate({ kind: "local", path: how.path });
-  else void reveal(how.path);
+/** Closes the palette and runs the item (its Ctrl variant with `ctrl`). */
+function runItem(item: PaletteItem | undefined, ctrl: boolean): void {
+  if (!item) return;
+  closePalette();
+  performCall(ctrl ? (item.withCtrl ?? item.run) : item.run);
+}
+
+function moveSelection(step: 1 | -1): void {
+  selected = step > 0 ? Math.min(selected + 1, items.length - 1) : Math.max(selected - 1, 0);
+  draw();
 }
 
 function wirePalette(): void {
   const input = el<HTMLInputElement>("palInput");
   input.addEventListener("input", refresh);
-  input.addEventListener("keydown", (e) => {
-    if (e.key === "Escape") {
-      e.preventDefault();
-      closePalette();
-    } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
-      e.preventDefault();
-      selected = e.key === "ArrowDown" ? Math.min(selected + 1, items.length - 1) : Math.max(selected - 1, 0);
-      draw();
-    } else if (e.key === "Enter") {
-      e.preventDefault();
-      const item = items[selected];
-      if (!item) return;
-      closePalette();
-      runItem(item, e.ctrlKey || e.metaKey);
-    }
-  });
   el("palList").addEventListener("click", (e) => {
     const row = (e.target as Element).closest<HTMLElement>("[data-pi]");
-    const item = row ? items[Number(row.dataset.pi)] : undefined;
-    if (!item) return;
-    closePalette();
-    runItem(item, e.ctrlKey || e.metaKey);
+    runItem(row ? items[Number(row.dataset.pi)] : undefined, e.ctrlKey || e.metaKey);
   });
   const backdrop = el("palette");
   backdrop.addEventListener("mousedown", (e) => {
@@ -160,6 +142,15 @@ export const paletteView: View = {
     paletteCommands: () => openPalette("> "),
     paletteTyped({ key }) {
       if (key) openPalette(key.key);
+    },
+    // The palette's own keys; the key table gives them to it only while it is open.
+    paletteClose: closePalette,
+    paletteNext: () => moveSelection(1),
+    palettePrevious: () => moveSelection(-1),
+    paletteRun: () => runItem(items[selected], false),
+    paletteRunPrimary: () => runItem(items[selected], true),
+    reveal({ path }) {
+      if (path !== undefined) void reveal(path);
     },
   },
 };

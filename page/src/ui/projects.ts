@@ -5,20 +5,16 @@
 // card its first click selected.
 
 import "../projects.css";
-import { labelOf, menuItem } from "../actions";
-import type { MenuItem } from "../actions";
+import { labelOf } from "../actions";
 import { escapeHtml } from "../escape";
-import { navigate, openEntry, openIn, openTab } from "../nav";
-import { notice } from "../notice";
+import { navigate } from "../nav";
+import { perform } from "../perform";
 import { candidates, cardPictures, cardsMarkup, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
 import type { LaterCards, Section } from "../projects";
-import { invalidate, invalidateAll, SELECTION_PARTS } from "../redraw";
-import { save, selectedEntries, state, tab } from "../state";
+import { invalidate, SELECTION_PARTS } from "../redraw";
+import { state, tab } from "../state";
 import type { View } from "../views";
-import { addToWorkspace } from "./flows";
-import { ask } from "./dialog";
 import { el } from "./dom";
-import { showMenu } from "./menu";
 
 /** What the cards were last drawn from; the same inputs need only the marks moved. */
 let drawnFrom: unknown[] = [];
@@ -119,7 +115,7 @@ function wireProjects(): void {
     const fam = (e.target as Element).closest<HTMLElement>("[data-fam]");
     if (fam) {
       const found = offered[Number(fam.dataset.fam)];
-      if (found) addToWorkspace(found.family.name, found.paths);
+      if (found) perform("addToWorkspace", { name: found.family.name, paths: found.paths });
       return;
     }
     const card = cardAt(e.target);
