@@ -21,7 +21,7 @@ import { readSettings } from "./settings";
 import { state, storage } from "./state";
 import { newTab } from "./tabs";
 import { updateActions } from "./updates";
-import type { Location, Opener, Place } from "./types";
+import type { Location } from "./types";
 import { el } from "./ui/dom";
 import { dragDropView } from "./ui/dragdrop";
 import { filterView } from "./ui/filterbox";
@@ -43,9 +43,8 @@ import { previewView } from "./ui/preview";
 import { projectsView } from "./ui/projects";
 import { registerView } from "./views";
 
-// The projects view and its banners, the preview pane, the palette and the
-// file flows join this list as they arrive. Until then their parts of the
-// window draw nothing and their actions leave their keys alone.
+// Every view of the window: each draws its parts, listens to its events and
+// supplies the runs of its actions.
 const VIEWS = [
   toolbarView,
   filterView,
@@ -70,7 +69,7 @@ const VIEWS = [
 const list = <T>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);
 
 /** The location to start in: the last one, except SSH and vanished workspaces. */
-export function startLocation(last: Location, workspaces: Map<string, string[]>): Location {
+function startLocation(last: Location, workspaces: Map<string, string[]>): Location {
   if (last.kind === "ssh") return { kind: "local", path: "" };
   if (last.kind === "workspace" && !workspaces.has(last.name)) return { kind: "local", path: "" };
   return last;

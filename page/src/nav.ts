@@ -17,7 +17,7 @@ import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward }
 import type { Entry, Location } from "./types";
 import { memberEntry, workspaceMembers } from "./workspaces";
 
-export function recordVisitOf(path: string): void {
+function recordVisitOf(path: string): void {
   recordVisit(state.settings.frecency, path, Date.now() / 1000);
   save("frecency");
 }
@@ -122,7 +122,7 @@ export function activateTab(index: number): Promise<void> | void {
   return reload();
 }
 
-export function cycleTabs(step: 1 | -1): Promise<void> {
+function cycleTabs(step: 1 | -1): Promise<void> {
   state.active = cycledIndex(state.active, state.tabs.length, step);
   return reload();
 }
@@ -148,7 +148,7 @@ export async function openEntry(entry: Entry): Promise<void> {
 }
 
 /** The primary opener's target: the first opener, or "vscode" without any. */
-export function primaryTarget(): string {
+function primaryTarget(): string {
   return state.openers[0]?.id ?? "vscode";
 }
 

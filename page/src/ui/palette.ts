@@ -25,7 +25,7 @@ import { el, show } from "./dom";
 import "../palette.css";
 
 /** The pause after the last keystroke before the files are searched. */
-export const SEARCH_DELAY_MS = 140;
+const SEARCH_DELAY_MS = 140;
 
 let items: PaletteItem[] = [];
 let selected = 0;
@@ -80,7 +80,7 @@ function paletteOpen(): boolean {
   return !el("palette").classList.contains("hidden");
 }
 
-export function openPalette(initial: string): void {
+function openPalette(initial: string): void {
   const input = el<HTMLInputElement>("palInput");
   show(el("palette"), true);
   input.value = initial;

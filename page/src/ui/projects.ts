@@ -9,7 +9,7 @@ import { labelOf } from "../actions";
 import { escapeHtml } from "../escape";
 import { navigate } from "../nav";
 import { perform } from "../perform";
-import { candidates, cardPictures, cardsMarkup, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
+import { CARD_WIDTH, candidates, cardPictures, cardsMarkup, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
 import type { LaterCards, Section } from "../projects";
 import { invalidate, SELECTION_PARTS } from "../redraw";
 import { state, tab } from "../state";
@@ -32,7 +32,7 @@ const LATER_CHUNK = 150;
  * the cards it showed when it is drawn again.
  */
 function firstScreenCards(box: HTMLElement, top: number): number {
-  const columns = Math.max(1, Math.ceil(box.clientWidth / 230));
+  const columns = Math.max(1, Math.ceil(box.clientWidth / CARD_WIDTH));
   const rows = Math.ceil((top + (box.clientHeight || 900)) / 80) + 2;
   return Math.max(40, columns * rows);
 }
@@ -111,6 +111,7 @@ const cardAt = (target: EventTarget | null) => (target as Element | null)?.close
 function wireProjects(): void {
   const box = el("projects");
   for (const [name, image] of Object.entries(cardPictures())) box.style.setProperty(name, image);
+  box.style.setProperty("--card-width", `${CARD_WIDTH}px`);
   box.addEventListener("click", (e) => {
     const fam = (e.target as Element).closest<HTMLElement>("[data-fam]");
     if (fam) {
