@@ -7,7 +7,9 @@
 // listing.ts, cells.ts, ...); state.ts holds the state, which nav.ts and
 // folder.ts change, marking the parts of the window they made stale
 // (redraw.ts); the views in ui/ draw those parts at the next frame and turn
-// events into changes and actions. Only this file knows every view.
+// events into changes and actions; every action runs through perform(), and
+// every command goes through the client in commands.ts. Only this file knows
+// every view.
 
 import "./style.css";
 import { platform } from "./bridge";
