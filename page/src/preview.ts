@@ -96,21 +96,30 @@ export function remoteButtons(entry: Entry, host: string, platform: Platform): P
   return out;
 }
 
+/** The parts of an action's input a button can carry, each in a data attribute of its name. */
+const BUTTON_INPUT = ["target", "host", "path"] as const;
+
 /**
  * A button carries its action and input in data attributes, which the view
  * hands to perform(). The size button is also where the size is written:
  * "data-size" marks it.
  */
 function buttonMarkup(b: PaneButton): string {
-  const input = b.input ? ` data-input="${escapeHtml(JSON.stringify(b.input))}"` : "";
-  const size = b.action === "calculateSize" ? ` data-size="${escapeHtml(b.input?.path ?? "")}"` : "";
-  return `<button class="btn${b.primary ? " pri" : ""}" data-action="${b.action}"${input}${size}>${escapeHtml(b.label)}</button>`;
+  let data = ` data-action="${b.action}"`;
+  for (const name of BUTTON_INPUT) {
+    const value = b.input?.[name];
+    if (value !== undefined) data += ` data-${name}="${escapeHtml(value)}"`;
+  }
+  if (b.action === "calculateSize") data += ` data-size="${escapeHtml(b.input?.path ?? "")}"`;
+  return `<button class="btn${b.primary ? " pri" : ""}"${data}>${escapeHtml(b.label)}</button>`;
 }
 
 /** What a button's data attributes carry, read back. */
-export function buttonCall(data: { action?: string; input?: string }): ActionCall | null {
+export function buttonCall(data: Partial<Record<string, string>>): ActionCall | null {
   if (data.action === undefined || !(data.action in ACTIONS)) return null;
-  return { action: data.action as ActionId, input: data.input ? (JSON.parse(data.input) as ActionInput) : {} };
+  const input: ActionInput = {};
+  for (const name of BUTTON_INPUT) if (data[name] !== undefined) input[name] = data[name];
+  return { action: data.action as ActionId, input };
 }
 
 export function buttonsMarkup(buttons: readonly PaneButton[]): string {

@@ -123,11 +123,10 @@ describe("buttons", () => {
 /** The action each button of some markup carries, read back as the view reads it. */
 function calls(html: string) {
   return [...html.matchAll(/<button [^>]*>/g)].map((m) => {
-    const attr = (name: string) => {
-      const found = new RegExp(`data-${name}="([^"]*)"`).exec(m[0]);
-      return found ? found[1].replace(/&quot;/g, '"').replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&#39;/g, "'").replace(/&amp;/g, "&") : undefined;
-    };
-    return buttonCall({ action: attr("action"), input: attr("input") });
+    const unescape = (text: string) =>
+      text.replace(/&quot;/g, '"').replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&#39;/g, "'").replace(/&amp;/g, "&");
+    const data = Object.fromEntries([...m[0].matchAll(/data-([a-z]+)="([^"]*)"/g)].map((a) => [a[1], unescape(a[2])]));
+    return buttonCall(data);
   });
 }
 
@@ -192,7 +191,7 @@ describe("the pane for one entry", () => {
     const html = entryMarkup(entry("<img src=x>.txt", { size: 3 }), undefined, { kind: "local", path: "/f" }, ctx);
     expect(html).not.toContain("<img");
     expect(html).toContain('id="pvkv"');
-    expect(html).toContain('&quot;path&quot;:&quot;/f/&lt;img src=x&gt;.txt&quot;');
+    expect(html).toContain('data-path="/f/&lt;img src=x&gt;.txt"');
   });
 
   it("in an ssh location: type, date and size, then only the remote buttons", () => {
