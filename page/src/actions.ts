@@ -126,6 +126,7 @@ export const ACTIONS = {
     keys: [bind("everywhere", "Ctrl+K"), bind("everywhere", "Ctrl+P", { without: ["shift"] })],
   },
   paletteCommands: { label: "Show all commands", keys: [bind("everywhere", "Ctrl+Shift+P")] },
+  // The open palette's own keys: its input has the focus, but they are not for the text.
   paletteClose: { label: "Close the palette", keys: [bind("palette", "Escape")], when: inPalette },
   paletteNext: { label: "Next item", keys: [bind("palette", "ArrowDown")], when: inPalette },
   palettePrevious: { label: "Previous item", keys: [bind("palette", "ArrowUp")], when: inPalette },
