@@ -1,12 +1,13 @@
 // Every action of the page in one table: its id, its label (per platform
-// where the wording differs), its key chords, the situation its keys act in,
-// and whether those keys leave the web view's own default alone. The key
-// handler, the context menus, the palette's command list and the buttons'
-// titles all read this table; what an action does is supplied at start by
-// the view that owns it (perform.ts).
+// where the wording differs), its key chords, the situation it acts in, and
+// whether its keys leave the web view's own default alone. The key handler,
+// the context menus, the palette, the preview's buttons and the buttons'
+// titles all read this table, and every one of them runs an action the same
+// way: its id and its input through perform() (perform.ts), whose run the
+// module or view that owns the action supplied at start.
 
 import { MOVE_KEYS } from "./selection";
-import type { Opener, Platform } from "./types";
+import type { Entry, Location, Opener, Platform } from "./types";
 import { perPlatform } from "./wording";
 
 export interface KeyPress {
@@ -32,10 +33,39 @@ export interface Situation {
 
 /**
  * Where a key binding sits in the key table. Keys "everywhere" act even
- * while the palette is open; "window" keys act in text fields but not over
- * the palette; "list" keys act only outside text fields.
+ * while the palette is open; "palette" keys are the open palette's own;
+ * "window" keys act in text fields but not over the palette; "list" keys
+ * act only outside text fields.
  */
-export type Reach = "everywhere" | "window" | "list";
+export type Reach = "everywhere" | "palette" | "window" | "list";
+
+/**
+ * What an action acts on, where that is not the selection or the current
+ * folder, and what asked for it. A menu entry, a button or a palette item
+ * carries its input; a key carries only itself.
+ */
+export interface ActionInput {
+  /** The key press that asked for the action, when a key did. */
+  key?: KeyPress;
+  /** Without notices (the update check at start). */
+  quiet?: boolean;
+  entry?: Entry;
+  path?: string;
+  paths?: readonly string[];
+  /** An opener's id ("vscode", "explorer", "visualstudio", ...). */
+  target?: string;
+  /** A remote host. */
+  host?: string;
+  /** A workspace's name (for a new workspace, the name offered). */
+  name?: string;
+  to?: Location;
+}
+
+/** An action with its input: what a menu entry, a button or a palette item runs. */
+export interface ActionCall {
+  action: ActionId;
+  input?: ActionInput;
+}
 
 type Modifier = "ctrl" | "shift" | "alt";
 
@@ -86,6 +116,7 @@ function bind(reach: Reach, written: string, opts: { without?: Modifier[]; keepD
 const KEEP = { keepDefault: true };
 
 const localSelection = (s: Situation) => s.selected > 0 && !s.ssh;
+const inPalette = (s: Situation) => s.paletteOpen;
 
 export const ACTIONS = {
   // The actions with keys. The key table takes their bindings reach by reach
@@ -95,6 +126,12 @@ export const ACTIONS = {
     keys: [bind("everywhere", "Ctrl+K"), bind("everywhere", "Ctrl+P", { without: ["shift"] })],
   },
   paletteCommands: { label: "Show all commands", keys: [bind("everywhere", "Ctrl+Shift+P")] },
+  // The open palette's own keys: its input has the focus, but they are not for the text.
+  paletteClose: { label: "Close the palette", keys: [bind("palette", "Escape")], when: inPalette },
+  paletteNext: { label: "Next item", keys: [bind("palette", "ArrowDown")], when: inPalette },
+  palettePrevious: { label: "Previous item", keys: [bind("palette", "ArrowUp")], when: inPalette },
+  paletteRunPrimary: { label: "Open the item in the primary editor", keys: [bind("palette", "Ctrl+Enter")], when: inPalette },
+  paletteRun: { label: "Go to the item, or run the command", keys: [bind("palette", "Enter", { without: ["ctrl"] })], when: inPalette },
   pathEntry: { label: "Type a path", tip: "Click to type a path", keys: [bind("window", "Ctrl+L")] },
   focusFilter: { label: "Filter this folder", keys: [bind("window", "Ctrl+F")] },
   newTab: { label: "New tab", keys: [bind("window", "Ctrl+T")] },
@@ -134,46 +171,62 @@ export const ACTIONS = {
   startUpdate: { label: "Update to {} and restart" },
   newWorkspace: { label: "New workspace" },
 
-  // The context menus of the file list and the projects view.
+  // The context menus, the sidebar, the palette's items and the buttons;
+  // each takes its input from where it is shown.
+  goTo: { label: "Go to {}" },
+  reveal: { label: "Show in its folder" },
   openIn: { label: "Open in {}" },
-  openInVisualStudio: { label: "Open in Visual Studio" },
-  showInExplorer: { label: perPlatform("showInFileManager") },
   pin: { label: "Pin to sidebar" },
   unpin: { label: "Unpin" },
   addToWorkspace: { label: 'Add to workspace "{}"' },
   addToNewWorkspace: { label: "Add to new workspace…" },
   removeFromWorkspace: { label: 'Remove from "{}"' },
-  openFolderIn: { label: "Open folder in {}" },
-  pinFolder: { label: "Pin this folder" },
-  unpinFolder: { label: "Unpin this folder" },
-  copyFolderPath: { label: "Copy folder path" },
   remoteVsCode: { label: "Open in VS Code (Remote SSH)" },
   remoteTerminal: { label: "SSH terminal here" },
   download: { label: "Download to Downloads" },
-  copyRemotePath: { label: "Copy remote path" },
-  copyScpPath: { label: "Copy scp path" },
-
-  // The sidebar's context menus.
-  openItemInNewTab: { label: "Open in new tab" },
-  pinItem: { label: "Pin" },
-  unpinItem: { label: "Unpin" },
   renameWorkspace: { label: "Rename workspace" },
   deleteWorkspace: { label: "Delete workspace (keeps files)" },
-
-  // The buttons of the projects view, the attention banners and the preview pane.
-  makeWorkspace: { label: "Make workspace" },
   showAttention: { label: "Show" },
   calculateSize: { label: "Calculate size" },
-  paneVisualStudio: { label: "Visual Studio" },
-  paneShowInExplorer: { label: perPlatform("paneShowInFileManager") },
-  paneRemoteVsCode: { label: "Open in VS Code (Remote)" },
-  paneRemoteTerminal: { label: "SSH terminal" },
-  paneDownload: { label: "Download" },
 } satisfies Record<string, Action>;
 
 export type ActionId = keyof typeof ACTIONS;
 
+/**
+ * The other words some menu entries and buttons give an action, where they
+ * say what it does there: "Show in Files" opens in the file manager.
+ */
+export const WORDINGS = {
+  openInVisualStudio: "Open in Visual Studio",
+  showInExplorer: perPlatform("showInFileManager"),
+  openFolderIn: "Open folder in {}",
+  pinFolder: "Pin this folder",
+  unpinFolder: "Unpin this folder",
+  copyFolderPath: "Copy folder path",
+  copyRemotePath: "Copy remote path",
+  copyScpPath: "Copy scp path",
+  pinItem: "Pin",
+  makeWorkspace: "Make workspace",
+  paneVisualStudio: "Visual Studio",
+  paneShowInExplorer: perPlatform("paneShowInFileManager"),
+  paneRemoteVsCode: "Open in VS Code (Remote)",
+  paneRemoteTerminal: "SSH terminal",
+  paneDownload: "Download",
+} satisfies Record<string, Label>;
+
+export type WordingId = keyof typeof WORDINGS;
+
 const action = (id: ActionId): Action => ACTIONS[id];
+
+/** Whether an action acts in this situation: its when-rule, shared by its keys and its menu entries. */
+export function acts(id: ActionId, s: Situation): boolean {
+  return action(id).when?.(s) ?? true;
+}
+
+/** The facts of a situation that come from the selection and the location. */
+export function selectionFacts(selected: readonly Entry[], ssh: boolean): Pick<Situation, "selected" | "oneFolder" | "ssh"> {
+  return { selected: selected.length, oneFolder: selected.length === 1 && selected[0].is_dir, ssh };
+}
 
 // --- keys ----------------------------------------------------------------------
 
@@ -197,7 +250,8 @@ export const KEY_TABLE: readonly KeyRule[] = [
   { gate: "an earlier handler suppressed the key's default", stops: (k) => k.defaultPrevented },
   { gate: "the dialog is open (it handles its own keys)", stops: (_, s) => s.dialogOpen },
   ...bindingsAt("everywhere"),
-  { gate: "the palette is open (its input handles its keys)", stops: (_, s) => s.paletteOpen },
+  ...bindingsAt("palette"),
+  { gate: "the palette is open (the keys are for its input)", stops: (_, s) => s.paletteOpen },
   ...bindingsAt("window"),
   { gate: "the key is for the text field", stops: (_, s) => s.inTextField },
   ...bindingsAt("list"),
@@ -230,7 +284,7 @@ export function resolveKey(k: KeyPress, s: Situation): KeyDecision | null {
       continue;
     }
     if (!chordMatches(rule.binding.chord, k)) continue;
-    if (!(action(rule.action).when?.(s) ?? true)) continue;
+    if (!acts(rule.action, s)) continue;
     return { action: rule.action, suppress: !rule.binding.keepDefault };
   }
   return null;
@@ -256,9 +310,9 @@ export function shortcut(id: ActionId, joiner = "+"): string | undefined {
   return first ? chordText(first.chord, joiner) : undefined;
 }
 
-/** The label on `platform`, each "{}" replaced by the next detail. */
-export function labelOf(id: ActionId, platform: Platform, ...details: (string | number)[]): string {
-  const label = action(id).label;
+/** The label (or other wording) on `platform`, each "{}" replaced by the next detail. */
+export function labelOf(id: ActionId | WordingId, platform: Platform, ...details: (string | number)[]): string {
+  const label: Label = id in WORDINGS ? WORDINGS[id as WordingId] : action(id as ActionId).label;
   let at = 0;
   return (typeof label === "string" ? label : label[platform]).replace(/\{\}/g, () => String(details[at++] ?? ""));
 }
@@ -270,12 +324,30 @@ export function buttonTitle(id: ActionId, platform: Platform): string {
   return keys ? `${text} (${keys})` : text;
 }
 
-export type MenuItem = { label: string; kbd?: string; act: () => void } | "separator";
+/** A menu entry: the action it runs with its input, its label, and its action's shortcut where it shows one. */
+export interface MenuLine extends ActionCall {
+  label: string;
+  kbd?: string;
+}
 
-/** A context menu's item for an action: its label, its shortcut, what it does there. */
-export function menuItem(id: ActionId, platform: Platform, act: () => void, ...details: (string | number)[]): MenuItem {
-  const kbd = shortcut(id);
-  return kbd ? { label: labelOf(id, platform, ...details), kbd, act } : { label: labelOf(id, platform, ...details), act };
+export type MenuEntry = MenuLine | "separator";
+
+export interface LineOptions {
+  /** Other words for the action here. */
+  wording?: WordingId;
+  /** What each "{}" of the label stands for. */
+  details?: (string | number)[];
+  /** Leave the action's shortcut out. */
+  plain?: boolean;
+}
+
+/** A menu entry for an action: its label on `platform`, its shortcut unless plain, and its input. */
+export function menuLine(id: ActionId, platform: Platform, input?: ActionInput, opts: LineOptions = {}): MenuLine {
+  const line: MenuLine = { action: id, label: labelOf(opts.wording ?? id, platform, ...(opts.details ?? [])) };
+  const kbd = opts.plain ? undefined : shortcut(id);
+  if (kbd) line.kbd = kbd;
+  if (input) line.input = input;
+  return line;
 }
 
 /** The palette's ">" commands in their order; the first stands for one command per opener. */
@@ -294,17 +366,14 @@ export const PALETTE_COMMANDS = [
   "checkForUpdates",
 ] as const satisfies readonly ActionId[];
 
-export interface PaletteCommand {
-  action: ActionId;
+export interface PaletteCommand extends ActionCall {
   label: string;
-  /** The opener of an "Open this folder in" command. */
-  opener?: Opener;
 }
 
-export function paletteCommands(openers: Opener[], platform: Platform): PaletteCommand[] {
+export function paletteCommands(openers: readonly Opener[], platform: Platform): PaletteCommand[] {
   return PALETTE_COMMANDS.flatMap((id): PaletteCommand[] =>
     id === "openThisFolderIn"
-      ? openers.map((opener) => ({ action: id, label: labelOf(id, platform, opener.label), opener }))
+      ? openers.map((opener) => ({ action: id, label: labelOf(id, platform, opener.label), input: { target: opener.id } }))
       : [{ action: id, label: labelOf(id, platform) }],
   );
 }

@@ -1,6 +1,7 @@
 // The only module that talks to the host. The host installs `window.__quarn`
-// before any page script runs; everything else in the page goes through here,
-// so a rejection always arrives as the plain error text the core wrote.
+// before any page script runs; the command client (commands.ts) sends every
+// command and service operation through here, so a rejection always arrives
+// as the plain error text the core wrote.
 
 import type { Platform } from "./types";
 
@@ -8,12 +9,6 @@ declare const __QUARN_VERSION__: string;
 
 /** The program's version, as the build wrote it (CMakeLists.txt's project()). */
 export const version: string = __QUARN_VERSION__;
-
-/**
- * The host's own operations beside the commands, called through the same
- * bridge; the host refuses any other "service:operation" name.
- */
-export type ServiceOperation = "updater:check" | "updater:download_and_install" | "process:restart";
 
 interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
@@ -45,18 +40,13 @@ export function errorText(failure: unknown): string {
   return String(failure);
 }
 
-/** Calls a command of the core; rejects with the error text only. */
-export async function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+/** Sends a command or a service operation to the host; rejects with the error text only. */
+export async function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
   try {
-    return (await host().invoke(name, args)) as T;
+    return await host().invoke(name, args);
   } catch (failure) {
     throw errorText(failure);
   }
-}
-
-/** Calls an operation of the host's services; rejects with the error text only. */
-export function callService<T>(operation: ServiceOperation, args: Record<string, unknown> = {}): Promise<T> {
-  return invoke<T>(operation, args);
 }
 
 /** A URL the web view can load for a local file (image previews). */

@@ -7,11 +7,13 @@
 // listing.ts, cells.ts, ...); state.ts holds the state, which nav.ts and
 // folder.ts change, marking the parts of the window they made stale
 // (redraw.ts); the views in ui/ draw those parts at the next frame and turn
-// events into changes and actions. Only this file knows every view.
+// events into changes and actions; every action runs through perform(), and
+// every command goes through the client in commands.ts. Only this file knows
+// every view.
 
 import "./style.css";
 import { platform } from "./bridge";
-import { call } from "./command";
+import * as commands from "./commands";
 import { folderActions } from "./folder";
 import { navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
@@ -21,7 +23,7 @@ import { readSettings } from "./settings";
 import { state, storage } from "./state";
 import { newTab } from "./tabs";
 import { updateActions } from "./updates";
-import type { Location, Opener, Place } from "./types";
+import type { Location } from "./types";
 import { el } from "./ui/dom";
 import { dragDropView } from "./ui/dragdrop";
 import { filterView } from "./ui/filterbox";
@@ -35,7 +37,7 @@ import { fileListView } from "./ui/rows";
 import { sidebarView } from "./ui/sidebar";
 import { statusView } from "./ui/status";
 import { tabstripView } from "./ui/tabstrip";
-import { toastView } from "./ui/toast";
+import { noticeView } from "./ui/notice";
 import { toolbarView } from "./ui/toolbar";
 import { viewbarView } from "./ui/viewbar";
 import { bannersView } from "./ui/banners";
@@ -43,9 +45,8 @@ import { previewView } from "./ui/preview";
 import { projectsView } from "./ui/projects";
 import { registerView } from "./views";
 
-// The projects view and its banners, the preview pane, the palette and the
-// file flows join this list as they arrive. Until then their parts of the
-// window draw nothing and their actions leave their keys alone.
+// Every view of the window: each draws its parts, listens to its events and
+// supplies the runs of its actions.
 const VIEWS = [
   toolbarView,
   filterView,
@@ -59,7 +60,7 @@ const VIEWS = [
   bannersView,
   previewView,
   statusView,
-  toastView,
+  noticeView,
   menuView,
   keysView,
   flowsView,
@@ -70,7 +71,7 @@ const VIEWS = [
 const list = <T>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);
 
 /** The location to start in: the last one, except SSH and vanished workspaces. */
-export function startLocation(last: Location, workspaces: Map<string, string[]>): Location {
+function startLocation(last: Location, workspaces: Map<string, string[]>): Location {
   if (last.kind === "ssh") return { kind: "local", path: "" };
   if (last.kind === "workspace" && !workspaces.has(last.name)) return { kind: "local", path: "" };
   return last;
@@ -88,9 +89,9 @@ async function start(): Promise<void> {
   for (const view of VIEWS) registerView(view);
 
   const [places, openers, hosts] = await Promise.all([
-    call<Place[]>("places"),
-    call<Opener[]>("openers"),
-    call<string[]>("ssh_hosts"),
+    commands.places(),
+    commands.openers(),
+    commands.sshHosts(),
   ]);
   state.places = list(places);
   state.openers = list(openers);

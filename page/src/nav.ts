@@ -4,7 +4,7 @@
 // changes it marks for redrawing; it never draws.
 
 import type { ActionId } from "./actions";
-import { call } from "./command";
+import * as commands from "./commands";
 import { rebuildRows } from "./folder";
 import { recordVisit } from "./frecency";
 import { withPath } from "./location";
@@ -14,10 +14,10 @@ import type { Run } from "./perform";
 import { invalidate, invalidateAll, ROW_PARTS } from "./redraw";
 import { homePath, save, selectedEntries, state, tab } from "./state";
 import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward } from "./tabs";
-import type { Entry, Location, ProjectInfo } from "./types";
+import type { Entry, Location } from "./types";
 import { memberEntry, workspaceMembers } from "./workspaces";
 
-export function recordVisitOf(path: string): void {
+function recordVisitOf(path: string): void {
   recordVisit(state.settings.frecency, path, Date.now() / 1000);
   save("frecency");
 }
@@ -67,9 +67,9 @@ export async function reload(): Promise<void> {
   invalidate("tabs", "toolbar", "sidebar", "status");
   let entries: Entry[] | undefined;
   if (loc.kind === "local") {
-    entries = await call<Entry[]>("list_dir", { path: loc.path, detect: true });
+    entries = await commands.listDir(loc.path, true);
   } else if (loc.kind === "ssh") {
-    const reply = await call<{ cwd: string; entries: Entry[] }>("ssh_list", { host: loc.host, path: loc.path });
+    const reply = await commands.sshList(loc.host, loc.path);
     if (reply) {
       loc.path = reply.cwd;
       entries = reply.entries;
@@ -88,7 +88,7 @@ export async function reload(): Promise<void> {
   if (loc.kind === "ssh") return;
   const paths = state.entries.filter((e) => e.is_dir && e.project).map((e) => e.path);
   if (paths.length === 0) return;
-  const infos = await call<ProjectInfo[]>("project_info", { paths });
+  const infos = await commands.projectInfo(paths);
   if (gen !== state.reloadGen || !Array.isArray(infos)) return;
   const byPath = new Map(state.entries.map((e) => [e.path, e]));
   for (const info of infos) {
@@ -122,13 +122,13 @@ export function activateTab(index: number): Promise<void> | void {
   return reload();
 }
 
-export function cycleTabs(step: 1 | -1): Promise<void> {
+function cycleTabs(step: 1 | -1): Promise<void> {
   state.active = cycledIndex(state.active, state.tabs.length, step);
   return reload();
 }
 
 export async function openIn(target: string, path: string): Promise<void> {
-  await call("open_in", { target, path });
+  await commands.openIn(target, path);
   recordVisitOf(path);
 }
 
@@ -136,23 +136,30 @@ export async function openEntry(entry: Entry): Promise<void> {
   const loc = tab().loc;
   if (loc.kind === "ssh") {
     if (entry.is_dir) return navigate({ kind: "ssh", host: loc.host, path: entry.path });
-    const local = await call<string>("ssh_download", { host: loc.host, path: entry.path });
+    const local = await commands.sshDownload(loc.host, entry.path);
     if (typeof local !== "string") return;
     notice("Downloaded to " + local);
-    await call("open_in", { target: "default", path: local });
+    await commands.openIn("default", local);
     return;
   }
   if (entry.is_dir) return navigate({ kind: "local", path: entry.path });
   recordVisitOf(entry.path);
-  await call("open_in", { target: "default", path: entry.path });
+  await commands.openIn("default", entry.path);
 }
 
 /** The primary opener's target: the first opener, or "vscode" without any. */
-export function primaryTarget(): string {
+function primaryTarget(): string {
   return state.openers[0]?.id ?? "vscode";
 }
 
-/** The runs of the actions that move around or open what is selected. */
+/** Saves a remote item into Downloads. */
+async function download(host: string, path: string): Promise<void> {
+  notice("Downloading…");
+  const local = await commands.sshDownload(host, path);
+  if (typeof local === "string") notice("Saved to " + local);
+}
+
+/** The runs of the actions that move around or open things. */
 export const navigationActions: Partial<Record<ActionId, Run>> = {
   newTab: () => void openTab(tab().loc),
   closeTab: () => void closeTab(state.active),
@@ -162,21 +169,38 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   back: () => void back(),
   forward: () => void forward(),
   up: () => void up(),
-  open() {
-    const [entry] = selectedEntries();
+  goTo({ to }) {
+    if (to) void navigate(to);
+  },
+  open({ entry = selectedEntries()[0] }) {
     if (entry) void openEntry(entry);
   },
-  // Remote folders have no local tab or local opener to open in.
-  openTab() {
+  // Remote folders have no local tab or local opener to open in; a path
+  // given with the action is a local one.
+  openTab({ path }) {
     const [entry] = selectedEntries();
-    if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
+    if (path !== undefined) void openTab({ kind: "local", path });
+    else if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
   },
-  openPrimary() {
+  openPrimary({ path }) {
     const [entry] = selectedEntries();
-    if (entry && tab().loc.kind !== "ssh") void openIn(primaryTarget(), entry.path);
+    if (path !== undefined) void openIn(primaryTarget(), path);
+    else if (entry && tab().loc.kind !== "ssh") void openIn(primaryTarget(), entry.path);
   },
-  openThisFolderIn({ opener }) {
+  openIn({ target, path }) {
+    if (target && path !== undefined) void openIn(target, path);
+  },
+  openThisFolderIn({ target }) {
     const loc = tab().loc;
-    if (opener) void openIn(opener.id, loc.kind === "local" ? loc.path : "");
+    if (target) void openIn(target, loc.kind === "local" ? loc.path : "");
+  },
+  remoteVsCode({ host, path = "" }) {
+    if (host) void commands.sshOpen("vscode", host, path);
+  },
+  remoteTerminal({ host, path = "" }) {
+    if (host) void commands.sshOpen("terminal", host, path);
+  },
+  download({ host, path }) {
+    if (host && path !== undefined) void download(host, path);
   },
 };

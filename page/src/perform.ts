@@ -1,18 +1,9 @@
 // What each action does. The module or view that owns an action supplies its
-// run at start (main.ts wires them); an action nobody supplied yet does
+// run at start (main.ts wires them); keys, menus, the palette and the buttons
+// all run actions through perform(). An action nobody supplied yet does
 // nothing, and the key handler then leaves the key's default alone.
 
-import type { ActionId, KeyPress } from "./actions";
-import type { Opener } from "./types";
-
-export interface ActionInput {
-  /** The key press that asked for the action, when a key did. */
-  key?: KeyPress;
-  /** The opener of an "Open this folder in" command. */
-  opener?: Opener;
-  /** Without notices (the update check at start). */
-  quiet?: boolean;
-}
+import type { ActionCall, ActionId, ActionInput } from "./actions";
 
 export type Run = (input: ActionInput) => void;
 
@@ -31,4 +22,9 @@ export function perform(id: ActionId, input: ActionInput = {}): boolean {
   if (!run) return false;
   run(input);
   return true;
+}
+
+/** Runs what a menu entry, a button or a palette item carries. */
+export function performCall(call: ActionCall): boolean {
+  return perform(call.action, call.input);
 }

@@ -16,6 +16,9 @@ import type { Entry, ProjectInfo } from "./types";
 export const NO_PROJECTS =
   "No projects detected in this folder. Quarn looks for .git, package.json, Cargo.toml, .sln and similar.";
 
+/** The narrowest a card gets: the grid's column width, and what the first screen is counted in. */
+export const CARD_WIDTH = 230;
+
 export const BAND_HEADINGS = ["Active · last 15 days", "Warm · 16–60 days", "Dormant · 60+ days"] as const;
 export const FAMILIES_HEADING = "Families · suggested groups";
 

@@ -1,5 +1,6 @@
-// The records the page receives from the core and the shapes of its own
-// state: the platform, locations, tabs, sort keys and display rows.
+// The records the page receives from the core (every reply type of the
+// command client, commands.ts, is here) and the shapes of its own state: the
+// platform, locations, tabs, sort keys and display rows.
 
 export type Platform = "linux" | "windows";
 
@@ -19,6 +20,31 @@ export interface Place {
   name: string;
   path: string;
   kind: string;
+}
+
+/** ssh_list's reply: the folder the remote path resolved to, and its entries. */
+export interface RemoteListing {
+  cwd: string;
+  entries: Entry[];
+}
+
+/** preview_text's reply: the start of the file, or null for a binary file. */
+export interface TextPreview {
+  text: string | null;
+}
+
+export interface SearchHit {
+  name: string;
+  path: string;
+  is_dir: boolean;
+}
+
+/** search's reply. */
+export interface SearchResult {
+  hits: SearchHit[];
+  scanned: number;
+  ms: number;
+  truncated: boolean;
 }
 
 export interface Opener {

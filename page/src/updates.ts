@@ -5,7 +5,7 @@
 // The install downloads the pending version and restarts into it; a failure
 // keeps the PendingUpdate, so the button stays for another try.
 
-import { callService, errorText } from "./bridge";
+import { checkForUpdate, downloadAndInstall, restart } from "./commands";
 import { notice } from "./notice";
 import type { Run } from "./perform";
 import type { ActionId } from "./actions";
@@ -16,9 +16,9 @@ import type { UpdateOffer } from "./types";
 export async function checkForUpdates(withNotices: boolean): Promise<void> {
   let offer: UpdateOffer | null;
   try {
-    offer = await callService<UpdateOffer | null>("updater:check");
+    offer = await checkForUpdate();
   } catch (failure) {
-    if (withNotices) notice("Couldn't check for updates: " + errorText(failure), true);
+    if (withNotices) notice("Couldn't check for updates: " + String(failure), true);
     return;
   }
   if (!offer) {
@@ -36,10 +36,10 @@ export async function installUpdate(): Promise<void> {
   if (!pending) return;
   notice("Downloading update…");
   try {
-    await callService<null>("updater:download_and_install", { rid: pending.rid });
-    await callService<null>("process:restart");
+    await downloadAndInstall(pending.rid);
+    await restart();
   } catch (failure) {
-    notice("Update failed: " + errorText(failure), true);
+    notice("Update failed: " + String(failure), true);
   }
 }
 

@@ -51,6 +51,11 @@ export function renameWorkspace(workspaces: WorkspaceMap, old: string, name: str
   workspaces.set(name, members);
 }
 
+/** Forgets a workspace; its folders stay where they are. */
+export function deleteWorkspace(workspaces: WorkspaceMap, name: string): void {
+  workspaces.delete(name);
+}
+
 /**
  * Appends each path the workspace does not hold yet, making the workspace
  * when it is missing.

@@ -5,11 +5,13 @@ import {
   chordText,
   KEY_TABLE,
   labelOf,
-  menuItem,
+  menuLine,
   paletteCommands,
   shortcut,
 } from "../../page/src/actions";
-import type { ActionId } from "../../page/src/actions";
+import type { ActionId, Situation, WordingId } from "../../page/src/actions";
+import { acts, selectionFacts, WORDINGS } from "../../page/src/actions";
+import { entry } from "./entries";
 
 describe("the key table", () => {
   it("holds the rules in their order, with the four gates between them", () => {
@@ -20,6 +22,11 @@ describe("the key table", () => {
       "palette Ctrl+K",
       "palette Ctrl+P",
       "paletteCommands Ctrl+Shift+P",
+      "paletteClose Escape",
+      "paletteNext ↓",
+      "palettePrevious ↑",
+      "paletteRunPrimary Ctrl+Enter",
+      "paletteRun Enter",
       "gate",
       "pathEntry Ctrl+L",
       "focusFilter Ctrl+F",
@@ -81,7 +88,7 @@ describe("labels and shortcuts", () => {
     expect(shortcut("toggleHidden")).toBeUndefined();
   });
 
-  it.each<[ActionId, "linux" | "windows", (string | number)[], string]>([
+  it.each<[ActionId | WordingId, "linux" | "windows", (string | number)[], string]>([
     ["trash", "windows", [], "Move to Recycle Bin"],
     ["trash", "linux", [], "Move to Trash"],
     ["openIn", "linux", ["VS Code"], "Open in VS Code"],
@@ -102,7 +109,7 @@ describe("labels and shortcuts", () => {
   });
 });
 
-describe("context menu items", () => {
+describe("menu entries", () => {
   it.each<[ActionId, (string | number)[], string, string | undefined]>([
     ["open", [], "Open", "Enter"],
     ["openTab", [], "Open in new tab", "Ctrl+Enter"],
@@ -115,13 +122,51 @@ describe("context menu items", () => {
     ["newFolder", [], "New folder", "Ctrl+Shift+N"],
     ["paste", [2], "Paste 2 item(s)", "Ctrl+V"],
     ["reload", [], "Refresh", "F5"],
-    ["openItemInNewTab", [], "Open in new tab", undefined],
-    ["pinItem", [], "Pin", undefined],
     ["deleteWorkspace", [], "Delete workspace (keeps files)", undefined],
   ])("%s %j: %j with shortcut %j", (id, details, label, kbd) => {
-    const act = () => {};
-    const item = menuItem(id, "windows", act, ...details);
-    expect(item).toEqual(kbd === undefined ? { label, act } : { label, kbd, act });
+    const line = menuLine(id, "windows", undefined, { details });
+    expect(line).toEqual(kbd === undefined ? { action: id, label } : { action: id, label, kbd });
+  });
+
+  it("carries its input, and may say the action in other words without its shortcut", () => {
+    expect(menuLine("openTab", "linux", { path: "/a" }, { plain: true })).toEqual({ action: "openTab", label: "Open in new tab", input: { path: "/a" } });
+    expect(menuLine("pin", "linux", { path: "/a" }, { wording: "pinItem" })).toEqual({ action: "pin", label: "Pin", input: { path: "/a" } });
+    expect(menuLine("openIn", "windows", { target: "explorer", path: "/a" }, { wording: "showInExplorer" })).toMatchObject({
+      action: "openIn",
+      label: "Show in File Explorer",
+    });
+  });
+
+  it("gives every other wording a text on both platforms", () => {
+    for (const id of Object.keys(WORDINGS) as WordingId[]) {
+      expect(labelOf(id, "linux"), id).not.toBe("");
+      expect(labelOf(id, "windows"), id).not.toBe("");
+      expect(Object.keys(ACTIONS), id).not.toContain(id);
+    }
+  });
+});
+
+describe("when-rules", () => {
+  it.each<[ActionId, Partial<Situation>, boolean]>([
+    ["open", { selected: 1 }, true],
+    ["open", { selected: 2 }, false],
+    ["openTab", { selected: 1, oneFolder: true }, true],
+    ["openTab", { selected: 1 }, false],
+    ["copy", { selected: 3 }, true],
+    ["copy", { selected: 3, ssh: true }, false],
+    ["copyPaths", { selected: 0 }, false],
+    ["paletteRun", { paletteOpen: true }, true],
+    ["paletteRun", {}, false],
+    ["rename", {}, true],
+  ])("%s in %j: %s", (id, more, holds) => {
+    const s: Situation = { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false, ...more };
+    expect(acts(id, s)).toBe(holds);
+  });
+
+  it("reads the selection's facts as the keys and the menus both see them", () => {
+    expect(selectionFacts([], false)).toEqual({ selected: 0, oneFolder: false, ssh: false });
+    expect(selectionFacts([entry("d", { is_dir: true })], true)).toEqual({ selected: 1, oneFolder: true, ssh: true });
+    expect(selectionFacts([entry("d", { is_dir: true }), entry("e", { is_dir: true })], false)).toMatchObject({ oneFolder: false });
   });
 });
 
@@ -147,7 +192,7 @@ describe("the palette's commands", () => {
       "Connect to SSH host…",
       "Check for updates",
     ]);
-    expect(commands[1]).toEqual({ action: "openThisFolderIn", label: "Open this folder in Terminal", opener: openers[1] });
+    expect(commands[1]).toEqual({ action: "openThisFolderIn", label: "Open this folder in Terminal", input: { target: "terminal" } });
   });
 
   it("without openers starts with New folder", () => {

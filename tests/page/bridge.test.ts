@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { callService, errorText, invoke, version } from "../../page/src/bridge";
+import { errorText, invoke, version } from "../../page/src/bridge";
 import cmake from "../../CMakeLists.txt?raw";
 
 describe("errorText", () => {
@@ -32,36 +32,6 @@ describe("invoke", () => {
 
   it("rejects with a clear text when no bridge is installed", async () => {
     await expect(invoke("places")).rejects.toMatch(/no command bridge/);
-  });
-});
-
-describe("callService", () => {
-  const g = globalThis as { window?: unknown };
-  afterEach(() => {
-    delete g.window;
-  });
-
-  it("goes through the host's bridge under the operation's name", async () => {
-    const seen: unknown[] = [];
-    g.window = {
-      __quarn: {
-        invoke: async (name: string, args: object) => (seen.push([name, args]), { version: "0.3.0" }),
-        platform: "linux",
-      },
-    };
-    await expect(callService("updater:check")).resolves.toEqual({ version: "0.3.0" });
-    await expect(callService("updater:download_and_install", { rid: 1 })).resolves.toBeDefined();
-    expect(seen).toEqual([
-      ["updater:check", {}],
-      ["updater:download_and_install", { rid: 1 }],
-    ]);
-  });
-
-  it("rejects with the host's refusal text", async () => {
-    g.window = {
-      __quarn: { invoke: async () => Promise.reject("The updater is not available in this build."), platform: "linux" },
-    };
-    await expect(callService("updater:check")).rejects.toBe("The updater is not available in this build.");
   });
 });
 

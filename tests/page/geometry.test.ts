@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { foldedCrumbs, menuPosition, nameSelection } from "../../page/src/placement";
-import { pageRows, rowWindow, scrollFor } from "../../page/src/virtual";
+import { CARD_WIDTH } from "../../page/src/projects";
+import { pageRows, ROW_HEIGHT, rowWindow, scrollFor } from "../../page/src/virtual";
 
 describe("virtual rows", () => {
   it.each([
@@ -69,5 +70,34 @@ describe("folded crumbs", () => {
     [[], 100, 30, 0],
   ])("%# %j in %d px with a %d px ellipsis: %d folded", (widths, room, ellipsis, folded) => {
     expect(foldedCrumbs(widths, room, ellipsis)).toBe(folded);
+  });
+});
+
+// The style sheets as text, without comments. They are read from disk: the
+// test run hands style sheets to modules empty, and the page's types know
+// no Node modules, hence the untyped import.
+const files = Object.keys(import.meta.glob("../../page/src/**/*.css"));
+const fs = (await import("node:" + "fs")) as { readFileSync(file: URL, encoding: "utf8"): string };
+const sheets = files
+  .map((file) => fs.readFileSync(new URL(file, import.meta.url), "utf8"))
+  .join("\n")
+  .replace(/\/\*[\s\S]*?\*\//g, "");
+
+describe("sizes written once, in TypeScript", () => {
+  it("reads the style sheets", () => {
+    expect(sheets).toContain(".row");
+  });
+
+  it.each([
+    ["the rows' height", "--row", /\.row\s*\{[^}]*height:\s*var\(--row\)/],
+    ["the cards' width", "--card-width", /\.cards\s*\{[^}]*minmax\(var\(--card-width\),/],
+  ])("%s: the style reads %s and never sets it", (_, property, reads) => {
+    expect(sheets).toMatch(reads);
+    expect(sheets).not.toMatch(new RegExp(`${property}\\s*:`));
+  });
+
+  it("leaves no copy of the numbers in the style sheets' grids and rows", () => {
+    expect(sheets).not.toMatch(new RegExp(`minmax\\(${CARD_WIDTH}px`));
+    expect(sheets).not.toMatch(new RegExp(`\\.row\\s*\\{[^}]*height:\\s*${ROW_HEIGHT}px`));
   });
 });

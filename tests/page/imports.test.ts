@@ -23,7 +23,7 @@ const NOT_PURE = new Set([
   "nav.ts",
   "updates.ts",
   "notice.ts",
-  "command.ts",
+  "commands.ts",
   "bridge.ts",
   "redraw.ts",
   "perform.ts",
@@ -137,6 +137,15 @@ describe("the page's imports", () => {
       .flatMap(([name, targets]) => targets.filter((t) => !isPure(t)).map((t) => `${name} -> ${t}`));
     expect(wrong).toEqual([]);
   });
+
+  // A feature split into its logic and its view keeps one name on both sides.
+  it.each(["banners", "menu", "notice", "palette", "preview", "projects", "sidebar", "status"])(
+    "keep the feature %s under one name: NAME.ts the logic, ui/NAME.ts its view",
+    (feature) => {
+      expect(isPure(`${feature}.ts`) || feature === "notice").toBe(true);
+      expect(graph.get(`ui/${feature}.ts`)).toContain(`${feature}.ts`);
+    },
+  );
 
   it("never let a pure module reach for the document or the window", () => {
     const browser = /\b(?:document|window)\s*\.|\blocalStorage\b|\brequestAnimationFrame\s*\(/;

@@ -85,6 +85,21 @@ describe("key bindings", () => {
     ["Alt+ArrowLeft", { inTextField: true }, "back (default kept)"],
     ["Ctrl+Shift+k", {}, "palette"],
     ["Ctrl+Alt+p", {}, "palette"],
+    // The palette's own keys, in its input and wherever the focus is while it is open.
+    ["Escape", { paletteOpen: true, inTextField: true, selected: 1 }, "paletteClose"],
+    ["Shift+Escape", { paletteOpen: true, inTextField: true }, "paletteClose"],
+    ["ArrowDown", { paletteOpen: true, inTextField: true }, "paletteNext"],
+    ["Shift+ArrowDown", { paletteOpen: true, inTextField: true }, "paletteNext"],
+    ["ArrowUp", { paletteOpen: true, inTextField: true }, "palettePrevious"],
+    ["Enter", { paletteOpen: true, inTextField: true, selected: 1 }, "paletteRun"],
+    ["Shift+Enter", { paletteOpen: true, inTextField: true, selected: 1 }, "paletteRun"],
+    ["Ctrl+Enter", { paletteOpen: true, inTextField: true, selected: 1, oneFolder: true }, "paletteRunPrimary"],
+    ["Ctrl+Shift+Enter", { paletteOpen: true, inTextField: true }, "paletteRunPrimary"],
+    ["ArrowDown", { paletteOpen: true }, "paletteNext"],
+    ["Escape", { paletteOpen: true, dialogOpen: true }, null],
+    ["PageDown", { paletteOpen: true, inTextField: true }, null],
+    ["Enter", { inTextField: true }, null],
+    ["Escape", { inTextField: true }, null],
   ])("%# %s %j: %s", (combo, situation, out) => {
     expect(outcome(combo, situation)).toBe(out);
   });

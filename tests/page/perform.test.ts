@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { perform, provide } from "../../page/src/perform";
-import type { ActionInput } from "../../page/src/perform";
+import type { ActionInput } from "../../page/src/actions";
 
 describe("performing actions", () => {
   it("runs the supplied action with its input", () => {

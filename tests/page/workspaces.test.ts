@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
-import { addWorkspace, memberEntry, renameWorkspace, workspaceMembers } from "../../page/src/workspaces";
+import { addWorkspace, deleteWorkspace, memberEntry, renameWorkspace, workspaceMembers } from "../../page/src/workspaces";
 
 describe("workspace members", () => {
   const workspaces = new Map([
@@ -53,6 +53,13 @@ describe("changing workspaces", () => {
     addWorkspace(workspaces, "B");
     addWorkspace(workspaces, "New");
     expect([...workspaces]).toEqual([["A", ["/a"]], ["B", ["/b1", "/b2"]], ["C", []], ["New", []]]);
+  });
+
+  it("deleting forgets the workspace alone, and a missing one changes nothing", () => {
+    const workspaces = make();
+    deleteWorkspace(workspaces, "B");
+    deleteWorkspace(workspaces, "Gone");
+    expect([...workspaces]).toEqual([["A", ["/a"]], ["C", []]]);
   });
 });
 

@@ -3,6 +3,7 @@
 
 import { labelOf } from "../actions";
 import { attentionBanners, bannerMarkup } from "../banners";
+import { perform } from "../perform";
 import { invalidateAll } from "../redraw";
 import { state, tab } from "../state";
 import { isEntryRow } from "../types";
@@ -31,7 +32,12 @@ export const bannersView: View = {
   wire() {
     el("attn").addEventListener("click", (e) => {
       const button = (e.target as Element).closest<HTMLElement>("[data-show]");
-      if (button) showFolder(button.dataset.show!);
+      if (button) perform("showAttention", { path: button.dataset.show! });
     });
+  },
+  actions: {
+    showAttention({ path }) {
+      if (path !== undefined) showFolder(path);
+    },
   },
 };

@@ -2,7 +2,7 @@
 // selected paths as "text/quarn"; a drop on a folder row moves them into it
 // (copies them while Ctrl is held), anywhere else into the current folder.
 
-import { call } from "../command";
+import { transfer } from "../commands";
 import { selectRow } from "../folder";
 import { dropPaths, DRAG_TYPE } from "../dropping";
 import { reload } from "../nav";
@@ -21,7 +21,7 @@ async function drop(e: DragEvent): Promise<void> {
   const paths = dropPaths(data, dest);
   if (paths.length === 0) return;
   const copy = e.ctrlKey || e.metaKey;
-  const done = await call<number>("transfer", { paths, dest, mv: !copy });
+  const done = await transfer(paths, dest, !copy);
   if (typeof done !== "number" || done === 0) return;
   notice(`${copy ? "Copied" : "Moved"} ${done} item(s) to ${state.paths.baseName(dest)}`);
   await reload();

@@ -1,8 +1,9 @@
 // The window's key handler: asks the key table what a key means in the
 // page's situation, then performs that action. An action nobody supplies yet
-// leaves the key alone, its default included.
+// leaves the key alone, its default included. The open palette's keys are
+// in the table too (their own reach), so they arrive here from its input.
 
-import { resolveKey } from "../actions";
+import { resolveKey, selectionFacts } from "../actions";
 import type { KeyPress, Situation } from "../actions";
 import { perform } from "../perform";
 import { selectedEntries, tab } from "../state";
@@ -15,15 +16,12 @@ function paletteOpen(): boolean {
 }
 
 function situation(target: EventTarget | null): Situation {
-  const selected = selectedEntries();
   return {
     dialogOpen: dialogOpen(),
     paletteOpen: paletteOpen(),
     inTextField: inTextField(target),
     filesView: tab().view === "files",
-    selected: selected.length,
-    oneFolder: selected.length === 1 && selected[0].is_dir,
-    ssh: tab().loc.kind === "ssh",
+    ...selectionFacts(selectedEntries(), tab().loc.kind === "ssh"),
   };
 }
 

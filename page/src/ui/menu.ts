@@ -1,20 +1,25 @@
-// The popup menu every context menu uses, and the rule that the web view's
-// own context menu shows only over text inputs, pre blocks and the preview.
-// While the menu is open it has the keyboard: ArrowUp and ArrowDown move among
-// its items, Enter chooses, Escape closes; no key reaches the page's bindings
-// behind it. Closing gives the focus back to where it was.
+// The popup menu every context menu uses, the context menu of the file list
+// and the projects view (its entries come from menu.ts), and the rule that
+// the web view's own context menu shows only over text inputs, pre blocks and
+// the preview. While the menu is open it has the keyboard: ArrowUp and
+// ArrowDown move among its entries, Enter chooses, Escape closes; no key
+// reaches the page's bindings behind it. Closing gives the focus back to
+// where it was. A chosen entry runs its action through perform().
 
-import type { MenuItem } from "../actions";
+import type { MenuEntry } from "../actions";
 import { escapeHtml } from "../escape";
+import { contextMenu } from "../menu";
+import { performCall } from "../perform";
 import { menuPosition } from "../placement";
+import { selectedEntries, state, tab } from "../state";
 import type { View } from "../views";
 import { el, show } from "./dom";
 
-let current: MenuItem[] = [];
+let current: MenuEntry[] = [];
 /** What had the focus when the menu opened. */
 let focusBefore: HTMLElement | null = null;
 
-export function showMenu(x: number, y: number, items: MenuItem[]): void {
+export function showMenu(x: number, y: number, items: MenuEntry[]): void {
   const menu = el("menu");
   if (!menuOpen()) focusBefore = document.activeElement instanceof HTMLElement ? document.activeElement : null;
   current = items;
@@ -52,7 +57,22 @@ function menuOpen(): boolean {
 function choose(button: HTMLElement): void {
   const item = current[Number(button.dataset.mi)];
   hideMenu();
-  if (item && item !== "separator") item.act();
+  if (item && item !== "separator") performCall(item);
+}
+
+/** The context menu of the current selection (or of the folder) at x, y. */
+function showContextMenu(x: number, y: number): void {
+  const entries = contextMenu({
+    platform: state.platform,
+    loc: tab().loc,
+    selected: selectedEntries(),
+    openers: state.openers,
+    pinned: state.settings.pinned,
+    workspaces: state.settings.workspaces,
+    clipboard: state.clipboard?.paths.length ?? 0,
+    paths: state.paths,
+  });
+  showMenu(x, y, entries);
 }
 
 /** Moves the focus `step` items on from the focused one, wrapping around. */
@@ -103,6 +123,12 @@ function wireMenu(): void {
     true,
   );
   window.addEventListener("blur", hideMenu);
+  // The list and the projects view share the area; their mouse handlers
+  // have already selected by the time the menu is asked for.
+  el("listWrap").addEventListener("contextmenu", (e) => {
+    e.preventDefault();
+    showContextMenu(e.clientX, e.clientY);
+  });
   document.addEventListener("contextmenu", (e) => {
     if (e.target instanceof Element && textTarget(e.target)) return;
     e.preventDefault();

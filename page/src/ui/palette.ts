@@ -1,11 +1,11 @@
 // The command palette: the overlay that jumps to folders and projects, finds
 // files under the current folder through the native search, and runs the
-// ">" commands. Its items come from paletteitems.ts; this view keeps the
+// ">" commands. Its items come from palette.ts; this view keeps the
 // open list, the selected item, the search timer and the palette generation.
 
-import { call } from "../command";
-import { navigate, openIn, primaryTarget } from "../nav";
-import { perform } from "../perform";
+import * as commands from "../commands";
+import { navigate } from "../nav";
+import { performCall } from "../perform";
 import {
   EMPTY_HINT,
   fileItems,
@@ -14,8 +14,8 @@ import {
   SECTION,
   searchingMessage,
   searchMessage,
-} from "../paletteitems";
-import type { PaletteItem, SearchResult } from "../paletteitems";
+} from "../palette";
+import type { PaletteItem } from "../palette";
 import { flush, invalidateAll } from "../redraw";
 import { state, tab } from "../state";
 import { isEntryRow } from "../types";
@@ -25,7 +25,7 @@ import { el, show } from "./dom";
 import "../palette.css";
 
 /** The pause after the last keystroke before the files are searched. */
-export const SEARCH_DELAY_MS = 140;
+const SEARCH_DELAY_MS = 140;
 
 let items: PaletteItem[] = [];
 let selected = 0;
@@ -69,7 +69,7 @@ function refresh(): void {
 }
 
 async function search(gen: number, root: string, q: string): Promise<void> {
-  const reply = await call<SearchResult>("search", { root, query: q, limit: 60 });
+  const reply = await commands.search(root, q, 60);
   if (gen !== generation || !reply) return;
   items = items.filter((item) => item.section !== SECTION.files).concat(fileItems(reply.hits, q));
   message = searchMessage(reply, (n) => grouping.format(n));
@@ -80,7 +80,7 @@ function paletteOpen(): boolean {
   return !el("palette").classList.contains("hidden");
 }
 
-export function openPalette(initial: string): void {
+function openPalette(initial: string): void {
   const input = el<HTMLInputElement>("palInput");
   show(el("palette"), true);
   input.value = initial;
@@ -110,42 +110,24 @@ async function reveal(path: string): Promise<void> {
   invalidateAll();
 }
 
-function runItem(item: PaletteItem, ctrl: boolean): void {
-  const how = item.run;
-  if (how.kind === "command") {
-    perform(how.command.action, { opener: how.command.opener });
-    return;
-  }
-  if (ctrl) void openIn(primaryTarget(), how.path);
-  else if (how.kind === "folder") void navigate({ kind: "local", path: how.path });
-  else void reveal(how.path);
+/** Closes the palette and runs the item (its Ctrl variant with `ctrl`). */
+function runItem(item: PaletteItem | undefined, ctrl: boolean): void {
+  if (!item) return;
+  closePalette();
+  performCall(ctrl ? (item.withCtrl ?? item.run) : item.run);
+}
+
+function moveSelection(step: 1 | -1): void {
+  selected = step > 0 ? Math.min(selected + 1, items.length - 1) : Math.max(selected - 1, 0);
+  draw();
 }
 
 function wirePalette(): void {
   const input = el<HTMLInputElement>("palInput");
   input.addEventListener("input", refresh);
-  input.addEventListener("keydown", (e) => {
-    if (e.key === "Escape") {
-      e.preventDefault();
-      closePalette();
-    } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
-      e.preventDefault();
-      selected = e.key === "ArrowDown" ? Math.min(selected + 1, items.length - 1) : Math.max(selected - 1, 0);
-      draw();
-    } else if (e.key === "Enter") {
-      e.preventDefault();
-      const item = items[selected];
-      if (!item) return;
-      closePalette();
-      runItem(item, e.ctrlKey || e.metaKey);
-    }
-  });
   el("palList").addEventListener("click", (e) => {
     const row = (e.target as Element).closest<HTMLElement>("[data-pi]");
-    const item = row ? items[Number(row.dataset.pi)] : undefined;
-    if (!item) return;
-    closePalette();
-    runItem(item, e.ctrlKey || e.metaKey);
+    runItem(row ? items[Number(row.dataset.pi)] : undefined, e.ctrlKey || e.metaKey);
   });
   const backdrop = el("palette");
   backdrop.addEventListener("mousedown", (e) => {
@@ -160,6 +142,15 @@ export const paletteView: View = {
     paletteCommands: () => openPalette("> "),
     paletteTyped({ key }) {
       if (key) openPalette(key.key);
+    },
+    // The palette's own keys; the key table gives them to it only while it is open.
+    paletteClose: closePalette,
+    paletteNext: () => moveSelection(1),
+    palettePrevious: () => moveSelection(-1),
+    paletteRun: () => runItem(items[selected], false),
+    paletteRunPrimary: () => runItem(items[selected], true),
+    reveal({ path }) {
+      if (path !== undefined) void reveal(path);
     },
   },
 };

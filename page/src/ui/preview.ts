@@ -1,25 +1,21 @@
 // The preview pane: drawn from the selection at every draw, which takes a new
 // preview generation; a text reply is shown only while its generation is
 // still the current one, so a quick change of selection never shows the text
-// of an entry that is no longer selected. One handler serves every button.
+// of an entry that is no longer selected. Every button runs the action its
+// data attributes carry through perform().
 
 import "../preview.css";
-import { fileUrl, invoke } from "../bridge";
-import { call } from "../command";
+import { fileUrl } from "../bridge";
+import * as commands from "../commands";
 import { escapeHtml } from "../escape";
 import { formatSize } from "../formats";
 import { locationLabel } from "../location";
-import { openIn } from "../nav";
-import { notice } from "../notice";
-import { BINARY_TEXT, contentOf, entryMarkup, locationMarkup, README_CANDIDATES, README_CHARS, textMarkup } from "../pane";
+import { performCall } from "../perform";
+import { BINARY_TEXT, buttonCall, contentOf, entryMarkup, locationMarkup, README_CANDIDATES, README_CHARS, textMarkup } from "../preview";
 import { invalidate } from "../redraw";
 import { selectedEntries, state, tab } from "../state";
 import type { View } from "../views";
 import { el } from "./dom";
-
-interface TextPreview {
-  text: string | null;
-}
 
 let generation = 0;
 
@@ -52,7 +48,7 @@ function drawPreview(): void {
 }
 
 async function showText(path: string, gen: number, body: HTMLElement): Promise<void> {
-  const reply = await call<TextPreview>("preview_text", { path });
+  const reply = await commands.previewText(path);
   if (gen !== generation || !reply) return;
   body.innerHTML = typeof reply.text === "string" ? textMarkup(reply.text) : `<p class="pvnote">${escapeHtml(BINARY_TEXT)}</p>`;
 }
@@ -60,12 +56,7 @@ async function showText(path: string, gen: number, body: HTMLElement): Promise<v
 /** The README candidates one after another; their failures are not worth a notice. */
 async function showReadme(folder: string, gen: number, body: HTMLElement): Promise<void> {
   for (const name of README_CANDIDATES) {
-    let reply: TextPreview | undefined;
-    try {
-      reply = await invoke<TextPreview>("preview_text", { path: state.paths.join(folder, name) });
-    } catch {
-      reply = undefined;
-    }
+    const reply = await commands.previewText(state.paths.join(folder, name), "silent");
     if (gen !== generation) return;
     if (reply && typeof reply.text === "string" && reply.text !== "") {
       body.innerHTML = textMarkup(Array.from(reply.text).slice(0, README_CHARS).join(""), name);
@@ -74,29 +65,20 @@ async function showReadme(folder: string, gen: number, body: HTMLElement): Promi
   }
 }
 
-/** Writes the folder's size into the button it was asked from, each click again. */
-async function calculateSize(button: HTMLElement, path: string): Promise<void> {
+/** Writes the folder's size into its size button, each time again. */
+async function calculateSize(path: string | undefined): Promise<void> {
+  const buttons = [...el("preview").querySelectorAll<HTMLElement>("[data-size]")];
+  const button = path === undefined ? buttons[0] : buttons.find((b) => b.dataset.size === path);
+  if (!button) return;
   button.textContent = "Calculating…";
-  const total = await call<number>("folder_size", { path });
+  const total = await commands.folderSize(button.dataset.size!);
   button.textContent = typeof total === "number" ? formatSize(total) : "Failed";
-}
-
-async function download(host: string, path: string): Promise<void> {
-  notice("Downloading…");
-  const local = await call<string>("ssh_download", { host, path });
-  if (typeof local === "string") notice("Saved to " + local);
 }
 
 function onClick(e: MouseEvent): void {
   const button = (e.target as Element).closest<HTMLElement>("button");
-  if (!button) return;
-  const data = button.dataset;
-  const loc = tab().loc;
-  if (data.open !== undefined) void openIn(data.open, data.path ?? "");
-  else if (data.size !== undefined) void calculateSize(button, data.size);
-  else if (loc.kind !== "ssh") return;
-  else if (data.ropen !== undefined) void call("ssh_open", { target: data.ropen, host: loc.host, path: data.path ?? "" });
-  else if (data.download !== undefined) void download(loc.host, data.download);
+  const call = button ? buttonCall(button.dataset) : null;
+  if (call) performCall(call);
 }
 
 export const previewView: View = {
@@ -109,8 +91,6 @@ export const previewView: View = {
     });
   },
   actions: {
-    calculateSize() {
-      el("preview").querySelector<HTMLElement>("[data-size]")?.click();
-    },
+    calculateSize: ({ path }) => void calculateSize(path),
   },
 };

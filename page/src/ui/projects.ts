@@ -5,20 +5,16 @@
 // card its first click selected.
 
 import "../projects.css";
-import { labelOf, menuItem } from "../actions";
-import type { MenuItem } from "../actions";
+import { labelOf } from "../actions";
 import { escapeHtml } from "../escape";
-import { navigate, openEntry, openIn, openTab } from "../nav";
-import { notice } from "../notice";
-import { candidates, cardPictures, cardsMarkup, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
+import { navigate } from "../nav";
+import { perform } from "../perform";
+import { CARD_WIDTH, candidates, cardPictures, cardsMarkup, NO_PROJECTS, sections, sectionsMarkup } from "../projects";
 import type { LaterCards, Section } from "../projects";
-import { invalidate, invalidateAll, SELECTION_PARTS } from "../redraw";
-import { save, selectedEntries, state, tab } from "../state";
+import { invalidate, SELECTION_PARTS } from "../redraw";
+import { state, tab } from "../state";
 import type { View } from "../views";
-import { addToWorkspace } from "./flows";
-import { ask } from "./dialog";
 import { el } from "./dom";
-import { showMenu } from "./menu";
 
 /** What the cards were last drawn from; the same inputs need only the marks moved. */
 let drawnFrom: unknown[] = [];
@@ -36,7 +32,7 @@ const LATER_CHUNK = 150;
  * the cards it showed when it is drawn again.
  */
 function firstScreenCards(box: HTMLElement, top: number): number {
-  const columns = Math.max(1, Math.ceil(box.clientWidth / 230));
+  const columns = Math.max(1, Math.ceil(box.clientWidth / CARD_WIDTH));
   const rows = Math.ceil((top + (box.clientHeight || 900)) / 80) + 2;
   return Math.max(40, columns * rows);
 }
@@ -115,11 +111,12 @@ const cardAt = (target: EventTarget | null) => (target as Element | null)?.close
 function wireProjects(): void {
   const box = el("projects");
   for (const [name, image] of Object.entries(cardPictures())) box.style.setProperty(name, image);
+  box.style.setProperty("--card-width", `${CARD_WIDTH}px`);
   box.addEventListener("click", (e) => {
     const fam = (e.target as Element).closest<HTMLElement>("[data-fam]");
     if (fam) {
       const found = offered[Number(fam.dataset.fam)];
-      if (found) addToWorkspace(found.family.name, found.paths);
+      if (found) perform("addToWorkspace", { name: found.family.name, paths: found.paths });
       return;
     }
     const card = cardAt(e.target);

@@ -85,6 +85,7 @@ export function scrollIntoView(index: number): void {
 export const fileListView: View = {
   draws: { rows: drawRows, selection: markSelection, empty: drawEmpty },
   wire() {
+    document.documentElement.style.setProperty("--row", `${ROW_HEIGHT}px`);
     el("list").addEventListener("scroll", () => invalidate("rows"));
     el("rows").addEventListener("mouseover", nameTooltip);
     window.addEventListener("resize", () => invalidate("rows"));

@@ -1,20 +1,21 @@
 // The sidebar: places, pins, workspaces, drives and SSH hosts, each item
 // leading to its location, with the context menus of places and workspaces
-// and the flows that ask for a workspace's or a host's name.
+// (their entries come from sidebar.ts) and the flows that ask for a
+// workspace's or a host's name.
 
-import { buttonTitle, menuItem } from "../actions";
-import type { MenuItem } from "../actions";
+import { buttonTitle } from "../actions";
 import { escapeHtml } from "../escape";
 import { icon } from "../icons";
 import { identityKey } from "../location";
-import { navigate, openIn, openTab } from "../nav";
+import { navigate } from "../nav";
 import { perform } from "../perform";
 import { invalidate } from "../redraw";
-import { sideSections } from "../sideitems";
-import type { SideItem, SideSection } from "../sideitems";
+import { pinPath, sideMenu, sideSections, unpinPath } from "../sidebar";
+import type { SideItem, SideSection } from "../sidebar";
 import { save, state, tab } from "../state";
 import type { View } from "../views";
-import { addWorkspace, renameWorkspace } from "../workspaces";
+import { addWorkspace, deleteWorkspace, renameWorkspace } from "../workspaces";
+import type { WorkspaceMap } from "../workspaces";
 import { ask } from "./dialog";
 import { el } from "./dom";
 import { showMenu } from "./menu";
@@ -57,35 +58,26 @@ function drawSidebar(): void {
     .join("");
 }
 
-export function togglePin(path: string): void {
-  const pinned = state.settings.pinned;
-  const at = pinned.indexOf(path);
-  if (at >= 0) pinned.splice(at, 1);
-  else pinned.push(path);
+function changePins(edit: (pinned: string[], path: string) => void, path: string): void {
+  edit(state.settings.pinned, path);
   save("pinned");
+  invalidate("sidebar");
+}
+
+function changeWorkspaces(edit: (workspaces: WorkspaceMap) => void): void {
+  edit(state.settings.workspaces);
+  save("workspaces");
   invalidate("sidebar");
 }
 
 async function newWorkspace(): Promise<void> {
   const name = await ask("New workspace", "Group projects without moving them.", "", "Create");
-  if (!name) return;
-  addWorkspace(state.settings.workspaces, name);
-  save("workspaces");
-  invalidate("sidebar");
+  if (name) changeWorkspaces((w) => addWorkspace(w, name));
 }
 
 async function askRenameWorkspace(old: string): Promise<void> {
   const name = await ask("Rename workspace", "", old, "Rename");
-  if (!name || name === old) return;
-  renameWorkspace(state.settings.workspaces, old, name);
-  save("workspaces");
-  invalidate("sidebar");
-}
-
-function deleteWorkspace(name: string): void {
-  state.settings.workspaces.delete(name);
-  save("workspaces");
-  invalidate("sidebar");
+  if (name && name !== old) changeWorkspaces((w) => renameWorkspace(w, old, name));
 }
 
 async function connectOverSsh(): Promise<void> {
@@ -108,26 +100,6 @@ async function connectOverSsh(): Promise<void> {
   await navigate({ kind: "ssh", host, path: "" });
 }
 
-function menuFor(item: SideItem): MenuItem[] {
-  const platform = state.platform;
-  if (item.menu === "workspace") {
-    const name = item.label;
-    return [
-      menuItem("renameWorkspace", platform, () => void askRenameWorkspace(name)),
-      menuItem("deleteWorkspace", platform, () => deleteWorkspace(name)),
-    ];
-  }
-  const path = item.key;
-  return [
-    menuItem("openItemInNewTab", platform, () => void openTab({ kind: "local", path })),
-    ...state.openers.map((o) => menuItem("openIn", platform, () => void openIn(o.id, path), o.label)),
-    "separator",
-    state.settings.pinned.includes(path)
-      ? menuItem("unpinItem", platform, () => togglePin(path))
-      : menuItem("pinItem", platform, () => togglePin(path)),
-  ];
-}
-
 function wireSidebar(): void {
   const side = el("side");
   side.addEventListener("click", (e) => {
@@ -137,14 +109,14 @@ function wireSidebar(): void {
     if (plus?.id === "addHost") return void perform("connectSsh");
     const button = target.closest<HTMLElement>("[data-n]");
     const item = button ? items[Number(button.dataset.n)] : undefined;
-    if (item) void navigate(item.to);
+    if (item) perform("goTo", { to: item.to });
   });
   side.addEventListener("contextmenu", (e) => {
     const button = (e.target as Element).closest<HTMLElement>("[data-n]");
     const item = button ? items[Number(button.dataset.n)] : undefined;
     if (!item?.menu) return;
     e.preventDefault();
-    showMenu(e.clientX, e.clientY, menuFor(item));
+    showMenu(e.clientX, e.clientY, sideMenu(item, state.platform, state.openers, state.settings.pinned));
   });
 }
 
@@ -154,5 +126,17 @@ export const sidebarView: View = {
   actions: {
     newWorkspace: () => void newWorkspace(),
     connectSsh: () => void connectOverSsh(),
+    pin({ path }) {
+      if (path !== undefined) changePins(pinPath, path);
+    },
+    unpin({ path }) {
+      if (path !== undefined) changePins(unpinPath, path);
+    },
+    renameWorkspace({ name }) {
+      if (name !== undefined) void askRenameWorkspace(name);
+    },
+    deleteWorkspace({ name }) {
+      if (name !== undefined) changeWorkspaces((w) => deleteWorkspace(w, name));
+    },
   },
 };

@@ -4,7 +4,7 @@ import { labelOf } from "../actions";
 import { escapeHtml } from "../escape";
 import { perform } from "../perform";
 import { selectedEntries, state, tab } from "../state";
-import { statusItems } from "../statusline";
+import { statusItems } from "../status";
 import { isEntryRow } from "../types";
 import type { View } from "../views";
 import { el } from "./dom";

@@ -9,7 +9,8 @@ import { icon } from "../icons";
 import { crumbs } from "../location";
 import { foldedCrumbs } from "../placement";
 import type { Crumb } from "../location";
-import { back, forward, navigate, reload, up } from "../nav";
+import { navigate } from "../nav";
+import { perform } from "../perform";
 import { parsePathText } from "../parsepath";
 import { invalidate } from "../redraw";
 import { homePath, state, tab } from "../state";
@@ -71,7 +72,7 @@ function showFolded(anchor: Element): void {
   showMenu(
     at.left,
     at.bottom + 4,
-    shown.slice(0, folded).map((c) => ({ label: c.label, act: () => c.to && void navigate(c.to) })),
+    shown.slice(0, folded).map((c) => (c.to ? { label: c.label, action: "goTo", input: { to: c.to } } : { label: c.label, action: "goTo" })),
   );
 }
 
@@ -93,16 +94,16 @@ function closePathEntry(): void {
 
 function wireToolbar(): void {
   const buttons = [
-    ["back", "back", "back", back],
-    ["fwd", "fwd", "forward", forward],
-    ["up", "up", "up", up],
-    ["refresh", "refresh", "reload", reload],
+    ["back", "back", "back"],
+    ["fwd", "fwd", "forward"],
+    ["up", "up", "up"],
+    ["refresh", "refresh", "reload"],
   ] as const;
-  for (const [id, iconName, action, act] of buttons) {
+  for (const [id, iconName, action] of buttons) {
     const button = el(id);
     button.innerHTML = icon(iconName, 17);
     button.title = buttonTitle(action, state.platform);
-    button.addEventListener("click", () => void act());
+    button.addEventListener("click", () => perform(action));
   }
   el("filterKey").textContent = shortcut("palette", " ") ?? "";
 

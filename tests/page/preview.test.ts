@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/pane";
+import { ACTIONS } from "../../page/src/actions";
+import { buttonCall, cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/preview";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
 import type { Opener, ProjectInfo } from "../../page/src/types";
 import { entry } from "./entries";
@@ -81,41 +82,74 @@ describe("details", () => {
 });
 
 const labels = (buttons: ReturnType<typeof entryButtons>) =>
-  buttons.map((b) => `${b.primary ? "*" : ""}${b.label} ${JSON.stringify(b.does)}`);
+  buttons.map((b) => `${b.primary ? "*" : ""}${b.label} ${b.action} ${JSON.stringify(b.input)}`);
 
 describe("buttons", () => {
   it("a file: Open, the openers but the file manager's, Show in Files", () => {
     expect(labels(entryButtons(entry("a.txt"), OPENERS, posixPaths, "linux"))).toEqual([
-      '*Open {"open":"default","path":"/f/a.txt"}',
-      '*VS Code {"open":"vscode","path":"/f/a.txt"}',
-      'Terminal {"open":"terminal","path":"/f/a.txt"}',
-      'Show in Files {"open":"explorer","path":"/f/a.txt"}',
+      '*Open openIn {"target":"default","path":"/f/a.txt"}',
+      '*VS Code openIn {"target":"vscode","path":"/f/a.txt"}',
+      'Terminal openIn {"target":"terminal","path":"/f/a.txt"}',
+      'Show in Files openIn {"target":"explorer","path":"/f/a.txt"}',
     ]);
   });
 
   it("a .NET folder: Visual Studio on the folder, and Calculate size", () => {
     expect(labels(entryButtons(entry("sln", { is_dir: true, project: ".NET" }), OPENERS.slice(1), posixPaths, "linux"))).toEqual([
-      '*Terminal {"open":"terminal","path":"/f/sln"}',
-      'Visual Studio {"open":"visualstudio","path":"/f/sln"}',
-      'Show in Files {"open":"explorer","path":"/f/sln"}',
-      'Calculate size {"size":"/f/sln"}',
+      '*Terminal openIn {"target":"terminal","path":"/f/sln"}',
+      'Visual Studio openIn {"target":"visualstudio","path":"/f/sln"}',
+      'Show in Files openIn {"target":"explorer","path":"/f/sln"}',
+      'Calculate size calculateSize {"path":"/f/sln"}',
     ]);
   });
 
   it("a .NET file opens Visual Studio on its folder, or on itself without one", () => {
     const vs = (path: string) =>
-      entryButtons({ ...entry("a.cs", { project: ".NET" }), path }, [], windowsPaths, "windows").find((b) => b.label === "Visual Studio")!.does;
-    expect(vs("C:\\src\\a.cs")).toEqual({ open: "visualstudio", path: "C:\\src" });
-    expect(vs("a.cs")).toEqual({ open: "visualstudio", path: "a.cs" });
+      entryButtons({ ...entry("a.cs", { project: ".NET" }), path }, [], windowsPaths, "windows").find((b) => b.label === "Visual Studio")!.input;
+    expect(vs("C:\\src\\a.cs")).toEqual({ target: "visualstudio", path: "C:\\src" });
+    expect(vs("a.cs")).toEqual({ target: "visualstudio", path: "a.cs" });
   });
 
   it("remote: both openers and Download for a folder, only Download for a file", () => {
-    expect(labels(remoteButtons(entry("d", { is_dir: true, path: "/srv/d" }), "linux"))).toEqual([
-      '*Open in VS Code (Remote) {"ropen":"vscode","path":"/srv/d"}',
-      'SSH terminal {"ropen":"terminal","path":"/srv/d"}',
-      'Download {"download":"/srv/d"}',
+    expect(labels(remoteButtons(entry("d", { is_dir: true, path: "/srv/d" }), "pi@box", "linux"))).toEqual([
+      '*Open in VS Code (Remote) remoteVsCode {"host":"pi@box","path":"/srv/d"}',
+      'SSH terminal remoteTerminal {"host":"pi@box","path":"/srv/d"}',
+      'Download download {"host":"pi@box","path":"/srv/d"}',
     ]);
-    expect(labels(remoteButtons(entry("f.txt", { path: "/srv/f.txt" }), "linux"))).toEqual(['Download {"download":"/srv/f.txt"}']);
+    expect(labels(remoteButtons(entry("f.txt", { path: "/srv/f.txt" }), "h", "linux"))).toEqual(['Download download {"host":"h","path":"/srv/f.txt"}']);
+  });
+});
+
+/** The action each button of some markup carries, read back as the view reads it. */
+function calls(html: string) {
+  return [...html.matchAll(/<button [^>]*>/g)].map((m) => {
+    const unescape = (text: string) =>
+      text.replace(/&quot;/g, '"').replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&#39;/g, "'").replace(/&amp;/g, "&");
+    const data = Object.fromEntries([...m[0].matchAll(/data-([a-z]+)="([^"]*)"/g)].map((a) => [a[1], unescape(a[2])]));
+    return buttonCall(data);
+  });
+}
+
+describe("the buttons' markup", () => {
+  it("carries each button's action and input through to the view, names and paths of any text included", () => {
+    const odd = entry(`it's "<b>" & more`, { is_dir: true, path: `/f/it's "<b>" & more`, project: ".NET" });
+    const buttons = entryButtons(odd, OPENERS, posixPaths, "linux");
+    const html = entryMarkup(odd, undefined, { kind: "local", path: "/f" }, { openers: OPENERS, paths: posixPaths, platform: "linux", nowMs: NOW });
+    expect(calls(html)).toEqual(buttons.map(({ action, input }) => ({ action, input })));
+    expect(buttons.every((b) => b.action in ACTIONS)).toBe(true);
+  });
+
+  it("marks the size button, where the size is written", () => {
+    const html = entryMarkup(entry("d", { is_dir: true }), undefined, { kind: "local", path: "/f" }, { openers: [], paths: posixPaths, platform: "linux", nowMs: NOW });
+    expect(html).toContain('data-size="/f/d">Calculate size</button>');
+  });
+
+  it.each([
+    [{ action: "nothing" }, null],
+    [{}, null],
+    [{ action: "reload" }, { action: "reload", input: {} }],
+  ])("reads %j as %j", (data, call) => {
+    expect(buttonCall(data)).toEqual(call);
   });
 });
 
@@ -142,8 +176,12 @@ describe("the pane for a location", () => {
 
   it("the first opener is the primary button", () => {
     const html = locationMarkup({ kind: "local", path: "/x" }, "x", 0, ctx);
-    expect(html).toContain('<button class="btn pri" data-open="vscode" data-path="/x">');
-    expect(html).toContain('<button class="btn" data-open="explorer" data-path="/x">');
+    expect(calls(html)).toEqual([
+      { action: "openIn", input: { target: "vscode", path: "/x" } },
+      { action: "openIn", input: { target: "explorer", path: "/x" } },
+      { action: "openIn", input: { target: "terminal", path: "/x" } },
+    ]);
+    expect(html).toMatch(/^[^]*<button class="btn pri" data-action="openIn"[^>]*>Open in VS Code<\/button><button class="btn" /);
   });
 });
 

@@ -8,8 +8,8 @@ import {
   paletteMarkup,
   searchMessage,
   withoutExtClause,
-} from "../../page/src/paletteitems";
-import type { PaletteSources } from "../../page/src/paletteitems";
+} from "../../page/src/palette";
+import type { PaletteSources } from "../../page/src/palette";
 import { posixPaths } from "../../page/src/paths";
 import type { FrecencyRecord } from "../../page/src/settings";
 
@@ -66,8 +66,24 @@ describe("the ext: clause", () => {
       "main ext:rs",
     );
     expect(items).toEqual([
-      { section: "Files", label: "main.rs", detail: "/p/src/main.rs", icon: "·", hl: "main", run: { kind: "file", path: "/p/src/main.rs" } },
-      { section: "Files", label: "mains", detail: "/p/mains", icon: "▸", hl: "main", run: { kind: "folder", path: "/p/mains" } },
+      {
+        section: "Files",
+        label: "main.rs",
+        detail: "/p/src/main.rs",
+        icon: "·",
+        hl: "main",
+        run: { action: "reveal", input: { path: "/p/src/main.rs" } },
+        withCtrl: { action: "openPrimary", input: { path: "/p/src/main.rs" } },
+      },
+      {
+        section: "Files",
+        label: "mains",
+        detail: "/p/mains",
+        icon: "▸",
+        hl: "main",
+        run: { action: "goTo", input: { to: { kind: "local", path: "/p/mains" } } },
+        withCtrl: { action: "openPrimary", input: { path: "/p/mains" } },
+      },
     ]);
   });
 });
@@ -126,7 +142,8 @@ describe("the palette's items", () => {
     ]);
     const grp = paletteItems(">grp", sources()).items;
     expect(grp.map((i) => highlight(i.label, i.hl))).toEqual(["Group by date"]);
-    expect(grp[0]).toMatchObject({ section: "Commands", icon: "›", detail: "", run: { kind: "command", command: { action: "groupByDate" } } });
+    expect(grp[0]).toMatchObject({ section: "Commands", icon: "›", detail: "", run: { action: "groupByDate" } });
+    expect(grp[0].withCtrl).toBeUndefined();
   });
 });
 

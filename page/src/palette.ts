@@ -1,15 +1,16 @@
 // The command palette's items as data: the sections and their limits, the
 // match test they share with the filter box, the command mode behind ">",
-// the highlight of the matched text, and the message under a file search.
+// the action each item runs, the highlight of the matched text, and the
+// message under a file search.
 
 import { paletteCommands } from "./actions";
-import type { PaletteCommand } from "./actions";
+import type { ActionCall } from "./actions";
 import { escapeHtml } from "./escape";
 import { weight } from "./frecency";
 import { matches } from "./listing";
 import type { PathOps } from "./paths";
 import type { FrecencyRecord } from "./settings";
-import type { Opener, Platform } from "./types";
+import type { Opener, Platform, SearchHit, SearchResult } from "./types";
 import type { WorkspaceMap } from "./workspaces";
 
 export const SECTION = {
@@ -19,11 +20,6 @@ export const SECTION = {
   commands: "Commands",
 } as const;
 
-export type PaletteRun =
-  | { kind: "folder"; path: string }
-  | { kind: "file"; path: string }
-  | { kind: "command"; command: PaletteCommand };
-
 export interface PaletteItem {
   section: string;
   label: string;
@@ -31,7 +27,18 @@ export interface PaletteItem {
   icon: string;
   /** The text marked in the label. */
   hl: string;
-  run: PaletteRun;
+  /** What Enter or a click runs. */
+  run: ActionCall;
+  /** What Ctrl+Enter or a Ctrl+click runs instead, where it differs. */
+  withCtrl?: ActionCall;
+}
+
+/** A folder's item goes to the folder, a file's shows it in its folder; with Ctrl either opens in the primary editor. */
+function pathRuns(path: string, folder: boolean): Pick<PaletteItem, "run" | "withCtrl"> {
+  return {
+    run: folder ? { action: "goTo", input: { to: { kind: "local", path } } } : { action: "reveal", input: { path } },
+    withCtrl: { action: "openPrimary", input: { path } },
+  };
 }
 
 export const LIMITS = { projects: 5, jumpQuery: 6, jumpEmpty: 10, files: 60 } as const;
@@ -60,13 +67,13 @@ export function paletteItems(input: string, src: PaletteSources): PaletteList {
     const c = q.slice(1).trim().toLowerCase();
     const items = paletteCommands(src.openers, src.platform)
       .filter((cmd) => matches(cmd.label.toLowerCase(), c))
-      .map((command): PaletteItem => ({
+      .map(({ label, action, input }): PaletteItem => ({
         section: SECTION.commands,
-        label: command.label,
+        label,
         detail: "",
         icon: "›",
         hl: c,
-        run: { kind: "command", command },
+        run: input ? { action, input } : { action },
       }));
     return { items, commandMode: true };
   }
@@ -77,7 +84,7 @@ export function paletteItems(input: string, src: PaletteSources): PaletteList {
       for (const path of members) {
         const name = src.paths.baseName(path);
         if (!matches(name.toLowerCase(), lower)) continue;
-        items.push({ section: SECTION.projects, label: name, detail: `${workspace} · ${path}`, icon: "▤", hl: q, run: { kind: "folder", path } });
+        items.push({ section: SECTION.projects, label: name, detail: `${workspace} · ${path}`, icon: "▤", hl: q, ...pathRuns(path, true) });
         if (items.length === LIMITS.projects) break outer;
       }
     }
@@ -89,22 +96,9 @@ export function paletteItems(input: string, src: PaletteSources): PaletteList {
     .sort((a, b) => b.w - a.w)
     .slice(0, q === "" ? LIMITS.jumpEmpty : LIMITS.jumpQuery);
   for (const { path } of jumps) {
-    items.push({ section: SECTION.jump, label: src.paths.baseName(path), detail: path, icon: "↪", hl: q, run: { kind: "folder", path } });
+    items.push({ section: SECTION.jump, label: src.paths.baseName(path), detail: path, icon: "↪", hl: q, ...pathRuns(path, true) });
   }
   return { items, commandMode: false };
-}
-
-export interface SearchHit {
-  name: string;
-  path: string;
-  is_dir: boolean;
-}
-
-export interface SearchResult {
-  hits: SearchHit[];
-  scanned: number;
-  ms: number;
-  truncated: boolean;
 }
 
 /** The query without its first "ext:" clause: what the file hits highlight. */
@@ -120,7 +114,7 @@ export function fileItems(hits: SearchHit[], q: string): PaletteItem[] {
     detail: hit.path,
     icon: hit.is_dir ? "▸" : "·",
     hl,
-    run: hit.is_dir ? { kind: "folder", path: hit.path } : { kind: "file", path: hit.path },
+    ...pathRuns(hit.path, hit.is_dir),
   }));
 }
 

@@ -11,4 +11,4 @@ function drawNotice(): void {
   toast.className = "toast" + (error ? " err" : "") + (visible ? "" : " hidden");
 }
 
-export const toastView: View = { draws: { notice: drawNotice } };
+export const noticeView: View = { draws: { notice: drawNotice } };

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { contextMenu } from "../../page/src/menus";
-import type { MenuContext, MenuEntry } from "../../page/src/menus";
+import { ACTIONS, shortcut } from "../../page/src/actions";
+import type { MenuEntry } from "../../page/src/actions";
+import { contextMenu } from "../../page/src/menu";
+import type { MenuContext } from "../../page/src/menu";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
 import type { Entry } from "../../page/src/types";
 import { entry } from "./entries";
@@ -135,23 +137,23 @@ describe("the context menu with a selection in a local folder", () => {
       ctx({ loc: { kind: "workspace", name: "Tools" }, selected: [folder("a"), folder("b")], workspaces: new Map([["Tools", ["/f/a", "/f/b"]]]) }),
     );
     expect(shown(items).slice(-3)).toEqual(['Add to workspace "Tools"', "Add to new workspace…", 'Remove from "Tools"']);
-    expect(items.at(-1)).toMatchObject({ step: { do: "removeFromWorkspace", name: "Tools", paths: ["/f/a", "/f/b"] } });
+    expect(items.at(-1)).toEqual({ label: 'Remove from "Tools"', action: "removeFromWorkspace", input: { name: "Tools", paths: ["/f/a", "/f/b"] } });
   });
 
-  it("acts on the paths, the opener and the folders it names", () => {
+  it("runs the selection's actions on the selection, and names what the others act on", () => {
     const items = contextMenu(ctx({ selected: [folder("src"), entry("a.txt"), folder("doc")], workspaces: new Map([["W", []]]) }));
-    const step = (label: string) => items.find((i) => i !== "separator" && i.label === label);
-    expect(step("Copy path")).toMatchObject({ step: { do: "copyText", text: "/f/src\n/f/a.txt\n/f/doc" } });
-    expect(step('Add to workspace "W"')).toMatchObject({ step: { do: "addToWorkspace", name: "W", paths: ["/f/src", "/f/doc"] } });
-    expect(step("Add to new workspace…")).toMatchObject({ step: { do: "addToNewWorkspace", initial: "" } });
+    const call = (label: string) => items.find((i) => i !== "separator" && i.label === label);
+    expect(call("Cut")).toEqual({ label: "Cut", kbd: "Ctrl+X", action: "cut" });
+    expect(call("Copy path")).toEqual({ label: "Copy path", kbd: "Ctrl+Shift+C", action: "copyPaths" });
+    expect(call('Add to workspace "W"')).toMatchObject({ action: "addToWorkspace", input: { name: "W", paths: ["/f/src", "/f/doc"] } });
+    expect(call("Add to new workspace…")).toMatchObject({ action: "addToNewWorkspace", input: { name: "" } });
     const one = contextMenu(ctx({ selected: [folder("src")], paths: windowsPaths }));
-    expect(one.find((i) => i !== "separator" && i.label === "Add to new workspace…")).toMatchObject({ step: { initial: "src" } });
-    expect(one.find((i) => i !== "separator" && i.label === "Open in Terminal")).toMatchObject({
-      step: { do: "openIn", target: "terminal", path: "/f/src" },
-    });
-    expect(one.find((i) => i !== "separator" && i.label === "Show in File Explorer")).toMatchObject({
-      step: { do: "openIn", target: "explorer", path: "/f/src" },
-    });
+    const oneCall = (label: string) => one.find((i) => i !== "separator" && i.label === label);
+    expect(oneCall("Open")).toEqual({ label: "Open", kbd: "Enter", action: "open" });
+    expect(oneCall("Add to new workspace…")).toMatchObject({ input: { name: "src" } });
+    expect(oneCall("Open in Terminal")).toMatchObject({ action: "openIn", input: { target: "terminal", path: "/f/src" } });
+    expect(oneCall("Show in File Explorer")).toMatchObject({ action: "openIn", input: { target: "explorer", path: "/f/src" } });
+    expect(oneCall("Pin to sidebar")).toMatchObject({ action: "pin", input: { path: "/f/src" } });
   });
 });
 
@@ -198,12 +200,40 @@ describe("the context menu of an SSH location", () => {
   });
 
   it("acts on the first selected entry, or the current folder", () => {
-    const items = contextMenu(ctx({ loc: remote, selected: [folder("www", { path: "/srv/www" })] }));
-    const step = (label: string) => items.find((i) => i !== "separator" && i.label === label);
-    expect(step("Copy scp path")).toMatchObject({ step: { do: "copyText", text: "pi@box:/srv/www" } });
-    expect(step("SSH terminal here")).toMatchObject({ step: { do: "sshOpen", target: "terminal", host: "pi@box", path: "/srv/www" } });
-    expect(step("Download to Downloads")).toMatchObject({ step: { do: "download", host: "pi@box", path: "/srv/www" } });
+    const www = folder("www", { path: "/srv/www" });
+    const items = contextMenu(ctx({ loc: remote, selected: [www, entry("a.txt")] }));
+    const call = (label: string) => items.find((i) => i !== "separator" && i.label === label);
+    expect(call("Open")).toEqual({ label: "Open", action: "open", input: { entry: www } });
+    expect(call("Copy remote path")).toEqual({ label: "Copy remote path", action: "copyPaths", input: { paths: ["/srv/www"] } });
+    expect(call("Copy scp path")).toMatchObject({ action: "copyPaths", input: { paths: ["pi@box:/srv/www"] } });
+    expect(call("SSH terminal here")).toMatchObject({ action: "remoteTerminal", input: { host: "pi@box", path: "/srv/www" } });
+    expect(call("Download to Downloads")).toMatchObject({ action: "download", input: { host: "pi@box", path: "/srv/www" } });
     const here = contextMenu(ctx({ loc: remote }));
-    expect(here[0]).toMatchObject({ step: { do: "sshOpen", target: "vscode", host: "pi@box", path: "/srv" } });
+    expect(here[0]).toMatchObject({ action: "remoteVsCode", input: { host: "pi@box", path: "/srv" } });
+  });
+});
+
+describe("every context menu", () => {
+  const w = new Map([["W", ["/f/src"]]]);
+  const menus: [string, Partial<MenuContext>][] = [
+    ["a file", { selected: [entry("a.txt", { project: ".NET" })], workspaces: w, clipboard: 1 }],
+    ["a folder in a workspace", { loc: { kind: "workspace", name: "W" }, selected: [folder("src")], workspaces: w }],
+    ["a local folder", { clipboard: 2, pinned: ["/f"] }],
+    ["a workspace", { loc: { kind: "workspace", name: "W" } }],
+    ["a remote folder", { loc: { kind: "ssh", host: "h", path: "/" } }],
+    ["a remote selection", { loc: { kind: "ssh", host: "h", path: "/" }, selected: [folder("d", { path: "/d" })] }],
+  ];
+
+  it.each(menus)("over %s runs only actions of the table", (_, more) => {
+    for (const item of contextMenu(ctx(more))) {
+      if (item !== "separator") expect(Object.keys(ACTIONS), item.label).toContain(item.action);
+    }
+  });
+
+  it.each(menus)("over %s shows an action's shortcut only as the table writes it", (_, more) => {
+    for (const item of contextMenu(ctx(more))) {
+      if (item === "separator" || item.kbd === undefined) continue;
+      expect(item.kbd).toBe(shortcut(item.action));
+    }
   });
 });

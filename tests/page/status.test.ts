@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { statusItems } from "../../page/src/statusline";
+import { statusItems } from "../../page/src/status";
 import type { Entry } from "../../page/src/types";
 
 const e = (name: string, is_dir: boolean, size = 0, project: string | null = null) =>

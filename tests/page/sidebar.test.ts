@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { posixPaths } from "../../page/src/paths";
-import { sideSections } from "../../page/src/sideitems";
-import type { SideSection } from "../../page/src/sideitems";
+import { ACTIONS } from "../../page/src/actions";
+import type { MenuEntry } from "../../page/src/actions";
+import { pinPath, sideMenu, sideSections, unpinPath } from "../../page/src/sidebar";
+import type { SideItem, SideSection } from "../../page/src/sidebar";
 import type { Place } from "../../page/src/types";
 
 const places: Place[] = [
@@ -76,5 +78,67 @@ describe("the sidebar's sections", () => {
     expect(placeSection.items[2].ico).toContain('<path d="M3 7a2 2 0 0 1 2-2h4l2 2h8');
     const colours = workspaceSection.items.map((i) => /background:(#[0-9a-f]+)/.exec(i.ico)![1]);
     expect(colours).toEqual(["#7a5af5", "#e07a2f", "#2fa36b", "#c43d6e", "#2f8fd3", "#b59a1a", "#7a5af5"]);
+  });
+});
+
+describe("the sidebar's context menus", () => {
+  const openers = [
+    { id: "vscode", label: "VS Code" },
+    { id: "terminal", label: "Terminal" },
+  ];
+  const [home] = sideSections({ places, pinned: [], workspaces: new Map(), hosts: [], paths: posixPaths })[0].items;
+  const tools: SideItem = { key: "ws:Tools", label: "Tools", ico: "", to: { kind: "workspace", name: "Tools" }, menu: "workspace" };
+  // Each entry as "label → action input", separators as "—".
+  const shown = (entries: MenuEntry[]) =>
+    entries.map((e) => (e === "separator" ? "—" : `${e.label}${e.kbd ? ` [${e.kbd}]` : ""} → ${e.action} ${JSON.stringify(e.input)}`));
+
+  it.each<[string, SideItem, string[], string[]]>([
+    [
+      "a folder not pinned",
+      home,
+      [],
+      [
+        'Open in new tab → openTab {"path":"/home/ana"}',
+        'Open in VS Code → openIn {"target":"vscode","path":"/home/ana"}',
+        'Open in Terminal → openIn {"target":"terminal","path":"/home/ana"}',
+        "—",
+        'Pin → pin {"path":"/home/ana"}',
+      ],
+    ],
+    [
+      "a pinned folder",
+      home,
+      ["/home/ana"],
+      [
+        'Open in new tab → openTab {"path":"/home/ana"}',
+        'Open in VS Code → openIn {"target":"vscode","path":"/home/ana"}',
+        'Open in Terminal → openIn {"target":"terminal","path":"/home/ana"}',
+        "—",
+        'Unpin → unpin {"path":"/home/ana"}',
+      ],
+    ],
+    [
+      "a workspace",
+      tools,
+      [],
+      ['Rename workspace → renameWorkspace {"name":"Tools"}', 'Delete workspace (keeps files) → deleteWorkspace {"name":"Tools"}'],
+    ],
+  ])("%s", (_, item, pinned, expected) => {
+    const entries = sideMenu(item, "linux", openers, pinned);
+    expect(shown(entries)).toEqual(expected);
+    for (const e of entries) if (e !== "separator") expect(Object.keys(ACTIONS)).toContain(e.action);
+  });
+});
+
+describe("pinning", () => {
+  it.each<[string, string[], (pinned: string[], path: string) => void, string, string[]]>([
+    ["pins at the end", ["/a"], pinPath, "/b", ["/a", "/b"]],
+    ["pins a pinned folder once", ["/a", "/b"], pinPath, "/a", ["/a", "/b"]],
+    ["unpins keeping the order", ["/a", "/b", "/c"], unpinPath, "/b", ["/a", "/c"]],
+    ["unpins a folder not pinned: nothing changes", ["/a"], unpinPath, "/b", ["/a"]],
+  ])("%s", (_, before, edit, path, after) => {
+    const pinned = [...before];
+    edit(pinned, path);
+    expect(pinned).toEqual(after);
   });
 });

@@ -4,6 +4,8 @@
 // of a text file, a project's README, or nothing).
 
 import { labelOf } from "./actions";
+import { ACTIONS } from "./actions";
+import type { ActionCall, ActionId, ActionInput } from "./actions";
 import { escapeHtml } from "./escape";
 import { formatAge, formatDate, formatSize, typeText } from "./formats";
 import type { IconName } from "./icons";
@@ -57,54 +59,67 @@ export function details(entry: Entry, info: ProjectInfo | undefined, nowMs: numb
   return rows;
 }
 
-/** What a button does, carried in its data attributes. */
-export type Does =
-  | { open: string; path: string }
-  | { ropen: "vscode" | "terminal"; path: string }
-  | { download: string }
-  | { size: string };
-
-export interface PaneButton {
+/** A button: its label, and the action it runs with its input. */
+export interface PaneButton extends ActionCall {
   label: string;
   primary: boolean;
-  does: Does;
 }
 
 /** The buttons of one local entry, in their order. */
 export function entryButtons(entry: Entry, openers: readonly Opener[], paths: PathOps, platform: Platform): PaneButton[] {
   const out: PaneButton[] = [];
-  if (!entry.is_dir) out.push({ label: labelOf("open", platform), primary: true, does: { open: "default", path: entry.path } });
+  const openIn = (target: string, path: string) => ({ action: "openIn" as const, input: { target, path } });
+  if (!entry.is_dir) out.push({ label: labelOf("open", platform), primary: true, ...openIn("default", entry.path) });
   openers
     .filter((o) => o.id !== "explorer")
-    .forEach((o, i) => out.push({ label: o.label, primary: i === 0, does: { open: o.id, path: entry.path } }));
+    .forEach((o, i) => out.push({ label: o.label, primary: i === 0, ...openIn(o.id, entry.path) }));
   if (entry.project === ".NET") {
     const folder = entry.is_dir ? entry.path : (paths.parent(entry.path) ?? entry.path);
-    out.push({ label: labelOf("paneVisualStudio", platform), primary: false, does: { open: "visualstudio", path: folder } });
+    out.push({ label: labelOf("paneVisualStudio", platform), primary: false, ...openIn("visualstudio", folder) });
   }
-  out.push({ label: labelOf("paneShowInExplorer", platform), primary: false, does: { open: "explorer", path: entry.path } });
-  if (entry.is_dir) out.push({ label: labelOf("calculateSize", platform), primary: false, does: { size: entry.path } });
-  return out;
-}
-
-/** The buttons of one remote entry: both remote openers for a folder, "Download" always. */
-export function remoteButtons(entry: Entry, platform: Platform): PaneButton[] {
-  const out: PaneButton[] = [];
+  out.push({ label: labelOf("paneShowInExplorer", platform), primary: false, ...openIn("explorer", entry.path) });
   if (entry.is_dir) {
-    out.push({ label: labelOf("paneRemoteVsCode", platform), primary: true, does: { ropen: "vscode", path: entry.path } });
-    out.push({ label: labelOf("paneRemoteTerminal", platform), primary: false, does: { ropen: "terminal", path: entry.path } });
+    out.push({ label: labelOf("calculateSize", platform), primary: false, action: "calculateSize", input: { path: entry.path } });
   }
-  out.push({ label: labelOf("paneDownload", platform), primary: false, does: { download: entry.path } });
   return out;
 }
 
+/** The buttons of one remote entry on `host`: both remote openers for a folder, "Download" always. */
+export function remoteButtons(entry: Entry, host: string, platform: Platform): PaneButton[] {
+  const out: PaneButton[] = [];
+  const input = { host, path: entry.path };
+  if (entry.is_dir) {
+    out.push({ label: labelOf("paneRemoteVsCode", platform), primary: true, action: "remoteVsCode", input });
+    out.push({ label: labelOf("paneRemoteTerminal", platform), primary: false, action: "remoteTerminal", input });
+  }
+  out.push({ label: labelOf("paneDownload", platform), primary: false, action: "download", input });
+  return out;
+}
+
+/** The parts of an action's input a button can carry, each in a data attribute of its name. */
+const BUTTON_INPUT = ["target", "host", "path"] as const;
+
+/**
+ * A button carries its action and input in data attributes, which the view
+ * hands to perform(). The size button is also where the size is written:
+ * "data-size" marks it.
+ */
 function buttonMarkup(b: PaneButton): string {
-  const d = b.does;
-  const data =
-    "open" in d ? `data-open="${escapeHtml(d.open)}" data-path="${escapeHtml(d.path)}"`
-    : "ropen" in d ? `data-ropen="${d.ropen}" data-path="${escapeHtml(d.path)}"`
-    : "download" in d ? `data-download="${escapeHtml(d.download)}"`
-    : `data-size="${escapeHtml(d.size)}"`;
-  return `<button class="btn${b.primary ? " pri" : ""}" ${data}>${escapeHtml(b.label)}</button>`;
+  let data = ` data-action="${b.action}"`;
+  for (const name of BUTTON_INPUT) {
+    const value = b.input?.[name];
+    if (value !== undefined) data += ` data-${name}="${escapeHtml(value)}"`;
+  }
+  if (b.action === "calculateSize") data += ` data-size="${escapeHtml(b.input?.path ?? "")}"`;
+  return `<button class="btn${b.primary ? " pri" : ""}"${data}>${escapeHtml(b.label)}</button>`;
+}
+
+/** What a button's data attributes carry, read back. */
+export function buttonCall(data: Partial<Record<string, string>>): ActionCall | null {
+  if (data.action === undefined || !(data.action in ACTIONS)) return null;
+  const input: ActionInput = {};
+  for (const name of BUTTON_INPUT) if (data[name] !== undefined) input[name] = data[name];
+  return { action: data.action as ActionId, input };
 }
 
 export function buttonsMarkup(buttons: readonly PaneButton[]): string {
@@ -135,7 +150,7 @@ export function entryMarkup(
   const tile = entry.is_dir ? folderIcon(entry.project, 40) : fileIcon(entry.ext, 40);
   let html = header(tile, entry.name, entry.path);
   if (loc.kind === "ssh") {
-    return html + detailsMarkup(details(entry, undefined, ctx.nowMs), false) + buttonsMarkup(remoteButtons(entry, ctx.platform));
+    return html + detailsMarkup(details(entry, undefined, ctx.nowMs), false) + buttonsMarkup(remoteButtons(entry, loc.host, ctx.platform));
   }
   html += detailsMarkup(details(entry, info, ctx.nowMs));
   return html + buttonsMarkup(entryButtons(entry, ctx.openers, ctx.paths, ctx.platform));
@@ -153,8 +168,8 @@ export function locationMarkup(
     return (
       header(tile("server"), loc.host, loc.path) +
       buttonsMarkup([
-        { label: labelOf("paneRemoteVsCode", ctx.platform), primary: true, does: { ropen: "vscode", path: loc.path } },
-        { label: labelOf("remoteTerminal", ctx.platform), primary: false, does: { ropen: "terminal", path: loc.path } },
+        { label: labelOf("paneRemoteVsCode", ctx.platform), primary: true, action: "remoteVsCode", input: { host: loc.host, path: loc.path } },
+        { label: labelOf("remoteTerminal", ctx.platform), primary: false, action: "remoteTerminal", input: { host: loc.host, path: loc.path } },
       ])
     );
   }
@@ -164,10 +179,11 @@ export function locationMarkup(
       '<p class="pvnote">Workspaces group projects without moving them on disk.</p>'
     );
   }
-  const openers = ctx.openers.map((o, i) => ({
+  const openers = ctx.openers.map((o, i): PaneButton => ({
     label: labelOf("openIn", ctx.platform, o.label),
     primary: i === 0,
-    does: { open: o.id, path: loc.path },
+    action: "openIn",
+    input: { target: o.id, path: loc.path },
   }));
   let html = header(tile("drive"), label, loc.path) + buttonsMarkup(openers);
   html +=

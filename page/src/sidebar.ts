@@ -1,13 +1,15 @@
 // The sidebar's contents as data: its sections in order (places, pins,
 // workspaces, drives, SSH hosts), each item with its label, icon markup,
-// destination and the kind of context menu it has.
+// destination and the kind of context menu it has; the entries of those
+// menus; and the edits of the pinned folders.
 
-import type { ActionId } from "./actions";
+import { menuLine } from "./actions";
+import type { ActionId, MenuEntry } from "./actions";
 import { workspaceColour } from "./colours";
 import { icon } from "./icons";
 import type { IconName } from "./icons";
 import type { PathOps } from "./paths";
-import type { Location, Place } from "./types";
+import type { Location, Opener, Place, Platform } from "./types";
 import type { WorkspaceMap } from "./workspaces";
 
 export interface SideItem {
@@ -89,4 +91,29 @@ export function sideSections({ places, pinned, workspaces, hosts, paths }: SideS
     },
   );
   return sections;
+}
+
+/** The context menu of a sidebar item: a workspace's, or a folder's (a place, a pin, a drive). */
+export function sideMenu(item: SideItem, platform: Platform, openers: readonly Opener[], pinned: readonly string[]): MenuEntry[] {
+  if (item.menu === "workspace") {
+    const input = { name: item.label };
+    return [menuLine("renameWorkspace", platform, input), menuLine("deleteWorkspace", platform, input)];
+  }
+  const path = item.key;
+  return [
+    menuLine("openTab", platform, { path }, { plain: true }),
+    ...openers.map((o) => menuLine("openIn", platform, { target: o.id, path }, { details: [o.label] })),
+    "separator",
+    pinned.includes(path) ? menuLine("unpin", platform, { path }) : menuLine("pin", platform, { path }, { wording: "pinItem" }),
+  ];
+}
+
+/** Pins a folder at the end of the pinned list, unless it is pinned. */
+export function pinPath(pinned: string[], path: string): void {
+  if (!pinned.includes(path)) pinned.push(path);
+}
+
+export function unpinPath(pinned: string[], path: string): void {
+  const at = pinned.indexOf(path);
+  if (at >= 0) pinned.splice(at, 1);
 }

@@ -1,0 +1,99 @@
+// The page's one client of the core: a function for each of the sixteen
+// commands and for each operation of the host's services, each with its
+// arguments and reply typed (the reply types are in types.ts). Each function
+// says what a failure does:
+//   - "notice": the core's sentence shows as a red notice and the caller gets
+//     undefined, so a caller only checks for the reply;
+//   - "silent": the caller gets undefined and nothing shows;
+//   - "rejects": the promise rejects with the sentence, for a caller that
+//     words the failure itself (the service operations).
+// No other module names a command.
+
+import { invoke } from "./bridge";
+import { notice } from "./notice";
+import type { Entry, Opener, Place, ProjectInfo, RemoteListing, SearchResult, TextPreview, UpdateOffer } from "./types";
+
+/** The commands of the core's table, in its order. */
+export const COMMANDS = [
+  "places",
+  "openers",
+  "ssh_hosts",
+  "list_dir",
+  "project_info",
+  "search",
+  "transfer",
+  "folder_size",
+  "ssh_list",
+  "ssh_download",
+  "open_in",
+  "rename_path",
+  "trash_paths",
+  "make_dir",
+  "preview_text",
+  "ssh_open",
+] as const;
+
+/** The host's own operations beside the commands; the host refuses any other "service:operation" name. */
+export const SERVICE_OPERATIONS = ["updater:check", "updater:download_and_install", "process:restart"] as const;
+
+type CommandName = (typeof COMMANDS)[number];
+type ServiceOperation = (typeof SERVICE_OPERATIONS)[number];
+type Failure = "notice" | "silent";
+
+async function command<T>(name: CommandName, args: Record<string, unknown>, failure: Failure): Promise<T | undefined> {
+  try {
+    return (await invoke(name, args)) as T;
+  } catch (sentence) {
+    if (failure === "notice") notice(String(sentence), true);
+    return undefined;
+  }
+}
+
+async function service<T>(operation: ServiceOperation, args: Record<string, unknown> = {}): Promise<T> {
+  return (await invoke(operation, args)) as T;
+}
+
+// --- the lists fetched at start (failure: notice) -------------------------------
+
+export const places = () => command<Place[]>("places", {}, "notice");
+export const openers = () => command<Opener[]>("openers", {}, "notice");
+export const sshHosts = () => command<string[]>("ssh_hosts", {}, "notice");
+
+// --- folders (failure: notice) ------------------------------------------------
+
+export const listDir = (path: string, detect: boolean) => command<Entry[]>("list_dir", { path, detect }, "notice");
+export const projectInfo = (paths: string[]) => command<ProjectInfo[]>("project_info", { paths }, "notice");
+export const search = (root: string, query: string, limit: number) =>
+  command<SearchResult>("search", { root, query, limit }, "notice");
+export const folderSize = (path: string) => command<number>("folder_size", { path }, "notice");
+
+/** The start of a text file; a README looked for among its candidates fails silently. */
+export const previewText = (path: string, failure: Failure = "notice") =>
+  command<TextPreview>("preview_text", { path }, failure);
+
+// --- file operations (failure: notice) ------------------------------------------
+
+/** Copies (or with `move`, moves) the paths into `dest`; the number done. */
+export const transfer = (paths: readonly string[], dest: string, move: boolean) =>
+  command<number>("transfer", { paths, dest, mv: move }, "notice");
+/** The new path. */
+export const renamePath = (path: string, newName: string) => command<string>("rename_path", { path, newName }, "notice");
+export const trashPaths = (paths: readonly string[]) => command<unknown>("trash_paths", { paths }, "notice");
+/** The new folder's path. */
+export const makeDir = (parent: string, name: string) => command<string>("make_dir", { parent, name }, "notice");
+export const openIn = (target: string, path: string) => command<unknown>("open_in", { target, path }, "notice");
+
+// --- remote folders (failure: notice) -------------------------------------------
+
+export const sshList = (host: string, path: string) => command<RemoteListing>("ssh_list", { host, path }, "notice");
+/** The local path the item was saved to. */
+export const sshDownload = (host: string, path: string) => command<string>("ssh_download", { host, path }, "notice");
+export const sshOpen = (target: "vscode" | "terminal", host: string, path: string) =>
+  command<unknown>("ssh_open", { target, host, path }, "notice");
+
+// --- the host's services (failure: rejects with the sentence) ----------------------
+
+/** A newer version on offer, or null when this one is the newest. */
+export const checkForUpdate = () => service<UpdateOffer | null>("updater:check");
+export const downloadAndInstall = (rid: number) => service<null>("updater:download_and_install", { rid });
+export const restart = () => service<null>("process:restart");
