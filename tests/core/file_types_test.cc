@@ -50,7 +50,7 @@ TEST(FileTypes, EveryPictureThePagePreviewsHasItsImageType) {
   ASSERT_FALSE(page.extensions.empty()) << page.file;
   for (const std::string& extension : page.extensions) {
     const std::string type = host::file_type_for("/pictures/a." + extension);
-    EXPECT_EQ(type.rfind("image/", 0), 0u) << extension << " (" << page.file << ") is served as " << type;
+    EXPECT_TRUE(type.starts_with("image/")) << extension << " (" << page.file << ") is served as " << type;
   }
 }
 
