@@ -1,7 +1,7 @@
 // Full Unicode lower-casing and case folding of text that is not plain
 // ASCII, by the Unicode library of the target system: ICU where the build
 // links it (unicode_case_icu.cc), the system's own on Windows
-// (core/platform/win32/unicode_case.cc). Only text.cc calls these.
+// (unicode_case_win32.cc). Only text.cc calls these.
 #pragma once
 
 #include <string>

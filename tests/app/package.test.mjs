@@ -2,7 +2,6 @@
 // unpacked by dpkg into a scratch root, the archive into a scratch ~/.local,
 // each holding the program, its desktop entry and its icons in every size.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { mkdir, mkdtemp, readdir, readFile, rm, stat } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
@@ -10,6 +9,7 @@ import { after, before, test } from "node:test";
 
 import { execFile } from "node:child_process";
 
+import { projectVersion } from "../support/version.mjs";
 import { buildDir } from "./harness.mjs";
 
 /** Runs a program to its end; its standard output. */
@@ -21,9 +21,6 @@ function run(command, args) {
   });
 }
 
-const projectVersion = /project\(Quarn VERSION ([0-9.]+)/.exec(
-  readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"),
-)[1];
 const ICON_SIZES = [16, 32, 48, 64, 128, 256];
 
 let scratch;

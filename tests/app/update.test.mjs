@@ -15,6 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
+import { laterVersion, nextVersion } from "../support/version.mjs";
 import { makeHome, program, Session, startDisplay, waitFor } from "./harness.mjs";
 
 const started = [];
@@ -116,7 +117,7 @@ test("the program installs the next version over itself, restarts, and the next 
     });
   const nextBytes = await readFile(next);
   routes.set("/quarn", nextBytes);
-  routes.set("/latest.json", manifest("0.3.0"));
+  routes.set("/latest.json", manifest(nextVersion));
 
   const bin = path.join(folder, "bin");
   await mkdir(bin);
@@ -140,7 +141,7 @@ test("the program installs the next version over itself, restarts, and the next 
   await first.session.execute("localStorage.setItem('quarn.test', arguments[0]);", stored);
   await waitFor("the update button from the check at start", () =>
     first.session.execute("return document.getElementById('doUpdate')?.textContent;"),
-  ).then((label) => assert.equal(label, "Update to 0.3.0 and restart"));
+  ).then((label) => assert.equal(label, `Update to ${nextVersion} and restart`));
   await first.session.execute("document.getElementById('doUpdate').click();");
 
   // The file is the next version, whole, with its mode, and nothing beside it.
@@ -153,11 +154,11 @@ test("the program installs the next version over itself, restarts, and the next 
 
   // The same process, started anew from the new file.
   await stopGroup(first.driver);
-  routes.set("/latest.json", manifest("0.4.0"));
+  routes.set("/latest.json", manifest(laterVersion));
   const second = await attach(inspector);
   assert.equal(quarn.exitCode, null, "the process was replaced, not ended");
   const answer = await second.session.invoke("updater:check");
-  assert.equal(answer.ok?.currentVersion, "0.3.0", JSON.stringify(answer));
-  assert.equal(answer.ok?.version, "0.4.0");
+  assert.equal(answer.ok?.currentVersion, nextVersion, JSON.stringify(answer));
+  assert.equal(answer.ok?.version, laterVersion);
   assert.equal(await second.session.execute("return localStorage.getItem('quarn.test');"), stored);
 });

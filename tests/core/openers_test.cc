@@ -423,17 +423,26 @@ TEST(DetachedLaunch, AWorkingFolderThatCannotBeEnteredFails) {
 }
 
 // What the host set for its own libraries stays out of the user's program:
-// a variable it added is absent, one it changed has the user's value.
+// a variable it added is absent, one it changed has the user's value. The
+// host's part runs in a child of its own, as what set_for_own_processes
+// records lasts as long as the process.
 TEST(DetachedLaunch, GetsTheEnvironmentThisProcessStartedWith) {
   TempDir tmp;
   FakePrograms fakes(tmp);
-  ScopedEnv users("QUARN_TEST_USERS_OWN", "user's");
-  ScopedEnv added("QUARN_TEST_ADDED_OWN", std::nullopt);
-  platform::set_for_own_processes("QUARN_TEST_USERS_OWN", "ours");
-  platform::set_for_own_processes("QUARN_TEST_ADDED_OWN", "ours");
-  ASSERT_STREQ(std::getenv("QUARN_TEST_USERS_OWN"), "ours");
-
-  ASSERT_TRUE(platform::launch_detached({fakes.add("tool"), {}}).ok());
+  const std::string tool = fakes.add("tool");
+  const std::string launched = quarn::testing::run_in_child(
+      "a host that set variables for its own processes", [] { return true; },
+      [&] {
+        setenv("QUARN_TEST_USERS_OWN", "user's", 1);
+        unsetenv("QUARN_TEST_ADDED_OWN");
+        platform::set_for_own_processes("QUARN_TEST_USERS_OWN", "ours");
+        platform::set_for_own_processes("QUARN_TEST_ADDED_OWN", "ours");
+        const char* own = std::getenv("QUARN_TEST_USERS_OWN");
+        if (!own || std::string(own) != "ours") return std::string("the host's own value was not set");
+        platform::Status status = platform::launch_detached({tool, {}});
+        return status.ok() ? std::string("launched") : status.error().message();
+      });
+  ASSERT_EQ(launched, "launched");
 
   std::vector<std::string> env = fakes.wait_for("tool").env;
   EXPECT_THAT(env, ::testing::Contains("QUARN_TEST_USERS_OWN=user's"));

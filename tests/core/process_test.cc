@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,39 +204,52 @@ TEST(Process, AtTheTimeLimitOnlyTheProgramIsEndedNotWhatItStarted) {
   EXPECT_TRUE(no_children_left());
 }
 
-// Lowers this process's soft limit of open files, raises it as every host
-// does at start, and puts the limit back at the end.
+// A host's start, in a child of its own: the soft limit of open files
+// lowered to kStartedWith, then raised as every host does at start, which
+// the process remembers for the programs it starts from then on. The child
+// runs `body` and gives back its text.
+constexpr rlim_t kStartedWith = 512;
+
+std::string in_a_host_that_raised_its_limit(const std::function<std::string()>& body) {
+  auto start_as_a_host = [] {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    limit.rlim_cur = kStartedWith;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    platform::raise_open_file_limit();
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur > kStartedWith;
+  };
+  return testing::run_in_child("a host that raised its limit of open files", start_as_a_host, body);
+}
+
 class RaisedOpenFileLimit : public ::testing::Test {
  protected:
-  static constexpr rlim_t kStartedWith = 512;
-
   void SetUp() override {
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved_), 0);
-    if (saved_.rlim_max <= kStartedWith) GTEST_SKIP() << "the hard limit leaves nothing to raise";
-    struct rlimit lowered = saved_;
-    lowered.rlim_cur = kStartedWith;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    platform::raise_open_file_limit();
-    struct rlimit now;
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
-    ASSERT_GT(now.rlim_cur, kStartedWith) << "the limit was not raised";
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &hard_), 0);
+    if (hard_.rlim_max <= kStartedWith) GTEST_SKIP() << "the hard limit leaves nothing to raise";
   }
-  void TearDown() override { setrlimit(RLIMIT_NOFILE, &saved_); }
 
-  struct rlimit saved_ {};
+  struct rlimit hard_ {};
   testing::TempDir tmp_;
 };
 
 TEST_F(RaisedOpenFileLimit, AProgramWeWaitForStartsWithTheLimitWeStartedWith) {
-  auto run = run_program({"sh", {"-c", "ulimit -Sn; ulimit -Hn"}});
-  ASSERT_TRUE(run.ok()) << run.error().message();
-  EXPECT_EQ(run->out, std::to_string(kStartedWith) + "\n" + std::to_string(saved_.rlim_max) + "\n");
+  const std::string out = in_a_host_that_raised_its_limit([] {
+    auto run = run_program({"sh", {"-c", "ulimit -Sn; ulimit -Hn"}});
+    return run.ok() ? run->out : "cannot run sh: " + run.error().message();
+  });
+  EXPECT_EQ(out, std::to_string(kStartedWith) + "\n" + std::to_string(hard_.rlim_max) + "\n");
 }
 
 TEST_F(RaisedOpenFileLimit, ALaunchedProgramStartsWithTheLimitWeStartedWith) {
   std::string out = tmp_ / "limit";
   std::string done = tmp_ / "done";
-  ASSERT_TRUE(platform::launch_detached({"sh", {"-c", "ulimit -Sn > \"$0\"; touch \"$1\"", out, done}}).ok());
+  const std::string launched = in_a_host_that_raised_its_limit([&] {
+    platform::Status status =
+        platform::launch_detached({"sh", {"-c", "ulimit -Sn > \"$0\"; touch \"$1\"", out, done}});
+    return status.ok() ? std::string("launched") : status.error().message();
+  });
+  ASSERT_EQ(launched, "launched");
   auto began = std::chrono::steady_clock::now();
   while (access(done.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() - began < kGenerous) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

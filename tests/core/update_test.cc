@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/app/version.h"
 #include "core/platform/process.h"
 #include "core/platform/program_file.h"
 #include "core/update/download.h"
@@ -438,12 +439,29 @@ int closed_port() {
   return ntohs(address.sin_port);
 }
 
+std::string version_text(unsigned major, unsigned minor, unsigned patch) {
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+// The running version, as CMakeLists.txt's project() gives it, and the
+// versions around it that releases offer: the next minor version, and one
+// below the running version (below 0.0.0 only a pre-release is).
+const std::string kRunning(app::kVersion);
+const std::string kNext = version_text(app::kVersionMajor, app::kVersionMinor + 1, 0);
+const std::string kBelow = app::kVersionPatch > 0   ? version_text(app::kVersionMajor, app::kVersionMinor, app::kVersionPatch - 1)
+                           : app::kVersionMinor > 0 ? version_text(app::kVersionMajor, app::kVersionMinor - 1, 9)
+                           : app::kVersionMajor > 0 ? version_text(app::kVersionMajor - 1, 9, 9)
+                                                    : kRunning + "-0";
+
+// A program file that says which version it is when run.
+std::string program_of(const std::string& version) { return "#!/bin/sh\necho " + version + "\n"; }
+
 class Releases : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_file(program, "#!/bin/sh\necho 0.2.0\n");
+    write_file(program, program_of(kRunning));
     chmod(program.c_str(), 0751);
-    write_file(release_file, "#!/bin/sh\necho 0.3.0\n" + std::string(200000, '#') + "\n");
+    write_file(release_file, program_of(kNext) + std::string(200000, '#') + "\n");
     server.put("/program", read_file(release_file));
     server.put("/truncated", read_file(release_file).substr(0, 1000));
     good_sig = key.sign(release_file);
@@ -457,7 +475,7 @@ class Releases : public ::testing::Test {
     return {.enabled = true,
             .manifest_url = server.url(manifest_path),
             .public_key = key.setting,
-            .current_version = "0.2.0",
+            .current_version = kRunning,
             .target = "linux-x86_64",
             .program = program};
   }
@@ -472,7 +490,7 @@ class Releases : public ::testing::Test {
 
   // The folder holds the program and nothing else.
   void expect_untouched() {
-    EXPECT_EQ(read_file(program), "#!/bin/sh\necho 0.2.0\n");
+    EXPECT_EQ(read_file(program), program_of(kRunning));
     std::vector<std::string> names;
     for (auto& e : std::filesystem::directory_iterator(bin)) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"quarn"});
@@ -494,10 +512,10 @@ class Releases : public ::testing::Test {
 
 TEST_F(Releases, OffersOnlyANewerVersion) {
   struct Case {
-    const char* version;
+    std::string version;
     bool offered;
-  } cases[] = {{"0.3.0", true},  {"0.2.0", false},       {"0.1.9", false},
-               {"0.2.0-rc.1", false}, {"0.3.0-beta.1", true}, {"0.2.0+build.9", false}};
+  } cases[] = {{kNext, true},  {kRunning, false},       {kBelow, false},
+               {kRunning + "-rc.1", false}, {kNext + "-beta.1", true}, {kRunning + "+build.9", false}};
   for (const Case& c : cases) {
     server.put("/latest.json", manifest(c.version));
     update::Updater updater(settings());
@@ -506,7 +524,7 @@ TEST_F(Releases, OffersOnlyANewerVersion) {
     EXPECT_EQ(offer->has_value(), c.offered) << c.version;
     if (*offer) {
       EXPECT_EQ((*offer)->version, c.version);
-      EXPECT_EQ((*offer)->current_version, "0.2.0");
+      EXPECT_EQ((*offer)->current_version, kRunning);
       EXPECT_EQ((*offer)->date, "2026-12-01T10:00:00Z");
       EXPECT_EQ((*offer)->body, "Notes");
     }
@@ -514,7 +532,7 @@ TEST_F(Releases, OffersOnlyANewerVersion) {
 }
 
 TEST_F(Releases, TheOfferIsWrittenForThePage) {
-  server.put("/latest.json", R"({"version":"0.3.0","url":")" + server.url("/program") + R"(","signature":"s"})");
+  server.put("/latest.json", R"({"version":")" + kNext + R"(","url":")" + server.url("/program") + R"(","signature":"s"})");
   update::Updater updater(settings());
   auto first = updater.check();
   auto second = updater.check();
@@ -522,8 +540,9 @@ TEST_F(Releases, TheOfferIsWrittenForThePage) {
   std::string json;
   text::JsonWriter out(json);
   write_json(out, *second);
-  EXPECT_EQ(json, R"({"rid":2,"currentVersion":"0.2.0","version":"0.3.0","date":null,"body":null,"rawJson":)"
-                  R"({"version":"0.3.0","url":")" +
+  EXPECT_EQ(json, R"({"rid":2,"currentVersion":")" + kRunning + R"(","version":")" + kNext +
+                      R"(","date":null,"body":null,"rawJson":)"
+                      R"({"version":")" + kNext + R"(","url":")" +
                       server.url("/program") + R"(","signature":"s"}})");
   std::string none;
   text::JsonWriter none_out(none);
@@ -533,12 +552,12 @@ TEST_F(Releases, TheOfferIsWrittenForThePage) {
 
 TEST_F(Releases, CheckFailuresSayWhatWentWrong) {
   server.put("/bad-date.json",
-             R"({"version":"0.3.0","pub_date":"2026-12-01","url":"http://127.0.0.1/x","signature":"s"})");
+             R"({"version":")" + kNext + R"(","pub_date":"2026-12-01","url":"http://127.0.0.1/x","signature":"s"})");
   server.put("/other-system.json",
-             R"({"version":"0.3.0","platforms":{"windows-x86_64-nsis":{"url":"u","signature":"s"}}})");
-  server.put("/suffixed.json", R"({"version":"0.3.0","platforms":{"linux-x86_64-bin":{"url":")" +
+             R"({"version":")" + kNext + R"(","platforms":{"windows-x86_64-nsis":{"url":"u","signature":"s"}}})");
+  server.put("/suffixed.json", R"({"version":")" + kNext + R"(","platforms":{"linux-x86_64-bin":{"url":")" +
                                    server.url("/program") + R"(","signature":"s"}}})");
-  server.put("/big.json", R"({"version":"0.3.0","notes":")" + std::string(2 << 20, 'x') + "\"}");
+  server.put("/big.json", R"({"version":")" + kNext + R"(","notes":")" + std::string(2 << 20, 'x') + "\"}");
   struct Case {
     std::string url;
     std::string start;
@@ -600,8 +619,8 @@ TEST(Fetch, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
 
 TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
   for (bool legacy : {false, true}) {
-    write_file(program, "#!/bin/sh\necho 0.2.0\n");
-    server.put("/latest.json", manifest("0.3.0", "/program", key.sign(release_file, legacy)));
+    write_file(program, program_of(kRunning));
+    server.put("/latest.json", manifest(kNext, "/program", key.sign(release_file, legacy)));
     update::Updater updater(settings());
     auto offer = updater.check();
     ASSERT_TRUE(offer.ok() && offer->has_value()) << (offer ? "no offer" : offer.error().message);
@@ -615,7 +634,7 @@ TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
     for (auto& e : std::filesystem::directory_iterator(bin)) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"quarn"}) << "no temporary file stays behind";
     // The installed file runs as the new version.
-    EXPECT_EQ(run_ok(program, {}), "0.3.0\n");
+    EXPECT_EQ(run_ok(program, {}), kNext + "\n");
   }
 }
 
@@ -633,7 +652,7 @@ TEST_F(Releases, NothingUnverifiedIsEverInstalled) {
       {"/gone", good_sig, "127.0.0.1 answered HTTP 404"},
   };
   for (const Case& c : cases) {
-    server.put("/latest.json", manifest("0.3.0", c.path, c.signature));
+    server.put("/latest.json", manifest(kNext, c.path, c.signature));
     update::Updater updater(settings());
     auto offer = updater.check();
     ASSERT_TRUE(offer.ok() && offer->has_value()) << c.path;
@@ -647,7 +666,7 @@ TEST_F(Releases, NothingUnverifiedIsEverInstalled) {
 }
 
 TEST_F(Releases, ACopyTheUserCannotReplaceIsLeftToThePackageManager) {
-  server.put("/latest.json", manifest("0.3.0"));
+  server.put("/latest.json", manifest(kNext));
   auto s = settings();
   s.enabled = false;
   update::Updater off(s);
@@ -677,7 +696,7 @@ TEST_F(Releases, ACopyTheUserCannotReplaceIsLeftToThePackageManager) {
 }
 
 TEST_F(Releases, AnUpdaterWithoutAKeyRefusesToCheck) {
-  server.put("/latest.json", manifest("0.3.0"));
+  server.put("/latest.json", manifest(kNext));
   auto s = settings();
   s.public_key = "";
   EXPECT_EQ(update::Updater(s).check().error().message, "this build has no public key to verify updates with");

@@ -1,15 +1,11 @@
 // The page and the command bridge in Chromium, against the real dev host and
 // the real command table.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import http from "node:http";
 import { after, before, describe, test } from "node:test";
+import { projectVersion } from "../support/version.mjs";
 import { launchChromium, startDevhost } from "./harness.mjs";
 
-// Written once, in project(); the core's copy is generated from it.
-const projectVersion = /project\(Quarn VERSION ([0-9.]+)/.exec(
-  readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"),
-)[1];
 
 let host;
 let browser;

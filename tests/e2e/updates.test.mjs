@@ -13,6 +13,7 @@ import path from "node:path";
 import readline from "node:readline";
 import { after, before, describe, test } from "node:test";
 
+import { laterVersion, lowerVersion, nextVersion, projectVersion } from "../support/version.mjs";
 import { buildDir, drawn, launchChromium, openQuarn, startDevhost } from "./harness.mjs";
 
 let keys;
@@ -104,12 +105,12 @@ describe("with the real updater", () => {
   after(() => host?.stop());
 
   test("the silent check at start shows only the button naming the newer version", async () => {
-    routes.set("/latest.json", manifest("0.3.0", { signature: sign(releaseKey, programFile) }));
+    routes.set("/latest.json", manifest(nextVersion, { signature: sign(releaseKey, programFile) }));
     const page = await openQuarn(browser, host);
     try {
       assert.equal(await button(page).count(), 0, "no button before the check");
       await button(page).waitFor({ timeout: 10_000 });
-      assert.equal(await button(page).textContent(), "Update to 0.3.0 and restart");
+      assert.equal(await button(page).textContent(), `Update to ${nextVersion} and restart`);
       assert.equal(await shownNotice(page), null, "the silent check shows no notice");
     } finally {
       await page.close();
@@ -117,9 +118,9 @@ describe("with the real updater", () => {
   });
 
   for (const [what, version] of [
-    ["an equal version", "0.2.0"],
-    ["a lower version", "0.1.9"],
-    ["a pre-release of the running version", "0.2.0-rc.1"],
+    ["an equal version", projectVersion],
+    ["a lower version", lowerVersion],
+    ["a pre-release of the running version", `${projectVersion}-rc.1`],
   ]) {
     test(`${what} offers nothing and the silent check says nothing`, async () => {
       routes.set("/latest.json", manifest(version, { signature: sign(releaseKey, programFile) }));
@@ -135,7 +136,7 @@ describe("with the real updater", () => {
   }
 
   test("the palette's check shows its notice: available, up to date, or the red failure", async () => {
-    routes.set("/latest.json", manifest("0.3.0", { signature: sign(releaseKey, programFile) }));
+    routes.set("/latest.json", manifest(nextVersion, { signature: sign(releaseKey, programFile) }));
     const page = await openQuarn(browser, host);
     const checkFromPalette = async () => {
       await page.evaluate(() => (document.getElementById("toast").textContent = ""));
@@ -147,10 +148,10 @@ describe("with the real updater", () => {
     };
     try {
       await pastTheSilentCheck(page);
-      assert.deepEqual(await checkFromPalette(), { text: "Version 0.3.0 is available", error: false });
-      assert.equal(await button(page).textContent(), "Update to 0.3.0 and restart");
+      assert.deepEqual(await checkFromPalette(), { text: `Version ${nextVersion} is available`, error: false });
+      assert.equal(await button(page).textContent(), `Update to ${nextVersion} and restart`);
 
-      routes.set("/latest.json", manifest("0.2.0", { signature: sign(releaseKey, programFile) }));
+      routes.set("/latest.json", manifest(projectVersion, { signature: sign(releaseKey, programFile) }));
       assert.deepEqual(await checkFromPalette(), { text: "Quarn is up to date", error: false });
 
       routes.delete("/latest.json");
@@ -164,7 +165,7 @@ describe("with the real updater", () => {
 
   test("an install that fails verification shows the red notice and keeps the button", async () => {
     routes.set("/program", () => readFile(programFile));
-    routes.set("/latest.json", manifest("0.3.0", { signature: sign(otherKey, programFile) }));
+    routes.set("/latest.json", manifest(nextVersion, { signature: sign(otherKey, programFile) }));
     const devhost = path.join(buildDir, "quarn-devhost");
     const before = await stat(devhost);
     const page = await openQuarn(browser, host);
@@ -175,7 +176,7 @@ describe("with the real updater", () => {
       const shown = await shownNotice(page);
       assert.equal(shown.error, true);
       assert.match(shown.text, /^Update failed: the program was signed with another key \(key id [0-9A-F]+, expected [0-9A-F]+\)$/);
-      assert.equal(await button(page).textContent(), "Update to 0.3.0 and restart", "the button stays");
+      assert.equal(await button(page).textContent(), `Update to ${nextVersion} and restart`, "the button stays");
       const after = await stat(devhost);
       assert.deepEqual([after.ino, after.size, after.mtimeMs], [before.ino, before.size, before.mtimeMs]);
 
@@ -237,7 +238,7 @@ test("the install replaces a copy of the dev host with the next version, which a
   const next = path.join(buildDir, "tests/quarn-devhost-next");
   const nextBytes = await readFile(next);
   routes.set("/next", nextBytes);
-  routes.set("/latest.json", manifest("0.3.0", { file: "/next", signature: sign(releaseKey, next, { legacy: true }) }));
+  routes.set("/latest.json", manifest(nextVersion, { file: "/next", signature: sign(releaseKey, next, { legacy: true }) }));
   await chmod(copy, 0o751);
 
   const child = spawn(copy, [], {
@@ -266,15 +267,15 @@ test("the install replaces a copy of the dev host with the next version, which a
     assert.equal((await stat(copy)).mode & 0o7777, 0o751);
     assert.deepEqual(await readdir(folder), ["quarn-devhost"], "no temporary file stays behind");
 
-    routes.set("/latest.json", manifest("0.4.0", { file: "/next", signature: sign(releaseKey, next) }));
+    routes.set("/latest.json", manifest(laterVersion, { file: "/next", signature: sign(releaseKey, next) }));
     const response = await fetch(`${second.origin}/__quarn/invoke`, {
       method: "POST",
       headers: { "X-Quarn-Token": second.searchParams.get("token") },
       body: JSON.stringify({ cmd: "updater:check", args: {} }),
     });
     const { ok } = await response.json();
-    assert.equal(ok.currentVersion, "0.3.0");
-    assert.equal(ok.version, "0.4.0");
+    assert.equal(ok.currentVersion, nextVersion);
+    assert.equal(ok.version, laterVersion);
   } finally {
     await page?.close();
     if (child.exitCode === null) {

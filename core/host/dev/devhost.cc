@@ -19,6 +19,7 @@
 #include "core/app/assets.h"
 #include "core/commands/dispatch.h"
 #include "core/host/bridge_script.h"
+#include "core/host/file_types.h"
 #include "core/platform/regular_file.h"
 #include "core/platform/resources.h"
 
@@ -131,21 +132,6 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
-std::string content_type_for(const std::string& path) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {".png", "image/png"},   {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
-      {".webp", "image/webp"}, {".svg", "image/svg+xml"},  {".bmp", "image/bmp"},   {".ico", "image/x-icon"},
-      {".avif", "image/avif"}, {".txt", "text/plain; charset=utf-8"},
-  };
-  auto dot = path.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (auto [suffix, type] : kTypes) {
-    if (ext == suffix) return type;
-  }
-  return "application/octet-stream";
-}
-
 // The page's half of this host's transport: the request POSTed to
 // kInvokePath, the envelope in the answer.
 std::string post_transport() {
@@ -227,7 +213,7 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
     }
     auto file = std::make_shared<platform::RegularFile>(std::move(*opened));
     res.set_content_provider(
-        file->size(), content_type_for(path), [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        file->size(), file_type_for(path), [file](size_t offset, size_t length, httplib::DataSink& sink) {
           char piece[65536];
           auto got = file->read_at(offset, piece, std::min(length, sizeof piece));
           // A file cut short since it was opened ends the answer early.

@@ -10,8 +10,6 @@
 
 #include "core/host/gtk/scheme.h"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +19,7 @@
 #include "core/app/assets.h"
 #include "core/commands/reply.h"
 #include "core/host/bridge_script.h"
+#include "core/host/file_types.h"
 #include "core/host/gtk/reply_stream.h"
 
 namespace quarn::host::gtk {
@@ -30,13 +29,6 @@ constexpr std::string_view kOriginPrefix = "quarn://app/";
 constexpr std::string_view kOwnOrigin = "quarn://app";
 constexpr std::string_view kFilePathPrefix = "/fs/";
 constexpr char kTextType[] = "text/plain; charset=utf-8";
-
-// Previews only ever ask for pictures; anything else is plain bytes.
-constexpr std::pair<std::string_view, const char*> kFileTypes[] = {
-    {"png", "image/png"},   {"apng", "image/apng"},  {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},   {"webp", "image/webp"},  {"avif", "image/avif"},    {"bmp", "image/bmp"},
-    {"ico", "image/x-icon"}, {"svg", "image/svg+xml"}, {"tif", "image/tiff"},   {"tiff", "image/tiff"},
-};
 
 // Hands the bytes to WebKit without copying them again; GLib frees the text
 // once WebKit has read it.
@@ -167,19 +159,6 @@ void answer_asset(WebKitURISchemeRequest* request, std::string_view path) {
 }
 
 // --- local files ------------------------------------------------------------
-
-const char* file_type_for(std::string_view path) {
-  auto dot = path.rfind('.');
-  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) {
-    return "application/octet-stream";
-  }
-  std::string ext(path.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const auto& [known, type] : kFileTypes) {
-    if (ext == known) return type;
-  }
-  return "application/octet-stream";
-}
 
 struct FileRequest {
   WebKitURISchemeRequest* request;
