@@ -24,8 +24,7 @@ inline std::size_t block_count(std::size_t count, std::size_t block_size) {
 // `max_threads` threads (and no more than two per core), this one among
 // them. Blocks are taken in order as threads come free; returns when every
 // block is done.
-inline void for_each_block(std::size_t count, std::size_t block_size, std::size_t max_threads,
-                           const BlockWork& work) {
+inline void for_each_block(std::size_t count, std::size_t block_size, std::size_t max_threads, const BlockWork& work) {
   const std::size_t blocks = block_count(count, block_size);
   std::atomic<std::size_t> next{0};
   auto take_blocks = [&] {

@@ -67,8 +67,7 @@ void Dispatcher::dispatch(std::string_view name, json args, Responder respond) c
 
 void Dispatcher::dispatch_text(std::string_view request_json, Responder respond) const {
   json request = json::parse(request_json, nullptr, /*allow_exceptions=*/false);
-  if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
-      !request["cmd"].is_string()) {
+  if (request.is_discarded() || !request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     respond(Reply::error("The page sent a malformed command request."));
     return;
   }
@@ -77,8 +76,7 @@ void Dispatcher::dispatch_text(std::string_view request_json, Responder respond)
   dispatch(request["cmd"].get<std::string>(), std::move(args), std::move(respond));
 }
 
-void Dispatcher::dispatch_request(std::string_view request_json,
-                                  std::function<void(std::string)> respond) const {
+void Dispatcher::dispatch_request(std::string_view request_json, std::function<void(std::string)> respond) const {
   dispatch_text(request_json, [respond = std::move(respond)](Reply reply) { respond(envelope(reply)); });
 }
 

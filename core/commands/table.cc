@@ -7,8 +7,8 @@
 
 #include "core/commands/args.h"
 #include "core/fs/file_ops.h"
-#include "core/fs/list_dir.h"
 #include "core/fs/folder_size.h"
+#include "core/fs/list_dir.h"
 #include "core/fs/places.h"
 #include "core/fs/preview_text.h"
 #include "core/openers/openers.h"

@@ -35,9 +35,9 @@ struct Folder {
   std::string name;            // its name in `up`; the path as sent for the measured folder
   std::uint64_t device = 0, inode = 0;
   // Guarded by Shared::mutex:
-  std::size_t waiting = 0;           // its sub-folders still on the stack
-  std::shared_ptr<const Dir> dir;    // open while sub-folders wait, unless closed to save handles
-  std::uint64_t used = 0;            // when it was last opened or used
+  std::size_t waiting = 0;         // its sub-folders still on the stack
+  std::shared_ptr<const Dir> dir;  // open while sub-folders wait, unless closed to save handles
+  std::uint64_t used = 0;          // when it was last opened or used
 
   // A long chain of folders goes one by one, not by a recursion as deep as the tree.
   ~Folder() {

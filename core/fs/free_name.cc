@@ -23,9 +23,7 @@ platform::Result<std::string> create_at_free_name(std::string_view folder, std::
                                                   const CreateStep& create) {
   // An empty folder names no folder: the step gets the empty path and the
   // system's answer to it, where joining would quietly make it "/".
-  auto in_folder = [&](std::string_view leaf) {
-    return folder.empty() ? std::string() : platform::join(folder, leaf);
-  };
+  auto in_folder = [&](std::string_view leaf) { return folder.empty() ? std::string() : platform::join(folder, leaf); };
   std::string candidate = in_folder(name);
   for (std::uint64_t n = 2;; ++n) {
     Attempt attempt = create(candidate);

@@ -30,8 +30,7 @@ bool already_in(const std::string& source, const std::string& dest) {
 bool inside_itself(const std::string& source, const std::string& dest) {
   if (platform::same_or_inside(dest, source)) return true;
   auto own = platform::metadata(source, false);
-  return own && own->type == platform::FileType::directory &&
-         platform::folder_within(dest, own->device, own->inode);
+  return own && own->type == platform::FileType::directory && platform::folder_within(dest, own->device, own->inode);
 }
 
 Attempt copy_to(const std::string& source, const std::string& target, const platform::CopyOptions& options) {

@@ -14,9 +14,9 @@ struct FileType {
 };
 
 inline constexpr FileType kImageTypes[] = {
-    {"png", "image/png"},  {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
-    {"webp", "image/webp"}, {"bmp", "image/bmp"},    {"svg", "image/svg+xml"}, {"ico", "image/x-icon"},
-    {"avif", "image/avif"},
+    {"png", "image/png"},     {"jpg", "image/jpeg"},   {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},     {"webp", "image/webp"},  {"bmp", "image/bmp"},
+    {"svg", "image/svg+xml"}, {"ico", "image/x-icon"}, {"avif", "image/avif"},
 };
 
 inline constexpr char kPlainBytes[] = "application/octet-stream";

@@ -82,8 +82,12 @@ struct Target {
 };
 
 constexpr Target kTargets[] = {
-    {"vscode", open_vscode},         {"t3code", open_t3code},     {"antigravity", open_antigravity},
-    {"terminal", open_terminal},     {"explorer", open_explorer}, {"default", open_default},
+    {"vscode", open_vscode},
+    {"t3code", open_t3code},
+    {"antigravity", open_antigravity},
+    {"terminal", open_terminal},
+    {"explorer", open_explorer},
+    {"default", open_default},
     {"visualstudio", open_visualstudio},
 };
 

@@ -28,16 +28,16 @@ struct Metadata {
   FileType type = FileType::unknown;
   std::uint64_t size = 0;
   Timestamp modified;
-  Timestamp created;          // zero where the file system keeps no birth time
-  bool hidden_flag = false;   // the system's own hidden mark (none on POSIX; names with "." are the caller's rule)
+  Timestamp created;         // zero where the file system keeps no birth time
+  bool hidden_flag = false;  // the system's own hidden mark (none on POSIX; names with "." are the caller's rule)
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::uint32_t mode = 0;     // permission bits; on Windows the file attributes
+  std::uint32_t mode = 0;  // permission bits; on Windows the file attributes
 };
 
 struct DirEntry {
-  std::string name;                      // raw bytes as stored
-  FileType type = FileType::unknown;     // as the listing reports it; unknown means "ask metadata"
+  std::string name;                   // raw bytes as stored
+  FileType type = FileType::unknown;  // as the listing reports it; unknown means "ask metadata"
 };
 
 class Dir {

@@ -25,9 +25,9 @@ struct RunRequest {
 };
 
 struct SpawnResult {
-  int exit_code = -1;  // the program's exit code; -1 when a signal ended it
-  std::string out;     // all of its standard output
-  std::string err;     // all of its standard error, when captured
+  int exit_code = -1;      // the program's exit code; -1 when a signal ended it
+  std::string out;         // all of its standard output
+  std::string err;         // all of its standard error, when captured
   bool timed_out = false;  // ended at the time limit; exit_code is then -1
 };
 

@@ -8,8 +8,8 @@
 #include <semaphore>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "core/platform/dir.h"
 #include "core/platform/process.h"
@@ -44,7 +44,7 @@ unsigned runs_at_once() { return std::max(2u, std::thread::hardware_concurrency(
 //  - filter drivers, which attributes name and config defines: see
 //    repository_filters.
 // Config given on the command line outranks every file, included ones too.
-constexpr const char* kNoPrograms[] = {"-c", "core.fsmonitor=false", "-c", "core.hooksPath=/dev/null",
+constexpr const char* kNoPrograms[] = {"-c", "core.fsmonitor=false",   "-c", "core.hooksPath=/dev/null",
                                        "-c", "log.showSignature=false"};
 
 // The environment of every run. No optional locks: status neither rewrites

@@ -11,8 +11,9 @@ constexpr std::uint64_t kBoundFactor = 20;
 
 HitBuffer::HitBuffer(std::uint64_t limit)
     : limit_(limit),
-      bound_(limit > std::numeric_limits<std::uint64_t>::max() / kBoundFactor ? std::numeric_limits<std::uint64_t>::max()
-                                                                              : limit * kBoundFactor) {}
+      bound_(limit > std::numeric_limits<std::uint64_t>::max() / kBoundFactor
+                 ? std::numeric_limits<std::uint64_t>::max()
+                 : limit * kBoundFactor) {}
 
 bool HitBuffer::wants(std::int32_t score) const { return limit_ > 0 && (!floor_ || score > *floor_); }
 

@@ -19,9 +19,9 @@ struct TextHash {
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 struct Query {
-  std::string needle;     // lower-cased and trimmed; empty matches every name
+  std::string needle;       // lower-cased and trimmed; empty matches every name
   bool ext_clause = false;  // an "ext:" clause was given: only files with these extensions are hits
-  TextSet extensions;     // lower-cased, no "." removed; empty with a clause means nothing matches
+  TextSet extensions;       // lower-cased, no "." removed; empty with a clause means nothing matches
 };
 
 // Lower-cases the whole text and splits off the first "ext:" clause: the

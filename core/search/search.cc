@@ -29,8 +29,9 @@ constexpr std::size_t kHitsPerTimeCheck = 256;
 // Folders with exactly these names are never entered (they still count and
 // can be hits themselves): tool output, dependencies, system folders.
 bool is_skipped(std::string_view name) {
-  static const TextSet kSkip = {"node_modules", ".git", "target", "$RECYCLE.BIN", "System Volume Information", "bin",
-                                "obj",          ".next", "dist",  "__pycache__",  ".venv",                    "venv"};
+  static const TextSet kSkip = {"node_modules", ".git", "target", "$RECYCLE.BIN", "System Volume Information",
+                                "bin",          "obj",  ".next",  "dist",         "__pycache__",
+                                ".venv",        "venv"};
   return kSkip.contains(name);
 }
 
@@ -141,8 +142,8 @@ SearchResult search(const std::string& root, const std::string& query, std::uint
     result.hits.push_back(entry_of(hit));
   }
   result.scanned = done.scanned;
-  result.ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  result.ms =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
   return result;
 }
 

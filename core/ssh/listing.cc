@@ -68,8 +68,8 @@ RemoteListing parse_listing(std::string_view output) {
     if (tab1 == std::string_view::npos) continue;
     size_t tab2 = line.find('\t', tab1 + 1);
     if (tab2 == std::string_view::npos) continue;
-    listing.entries.push_back(entry_of(listing.cwd, line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1),
-                                       line.substr(tab2 + 1)));
+    listing.entries.push_back(
+        entry_of(listing.cwd, line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)));
   }
   if (first) listing.cwd = "/";
   return listing;

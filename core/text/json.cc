@@ -89,9 +89,7 @@ JsonWriter& JsonWriter::string(std::string_view utf8) {
   return *this;
 }
 
-JsonWriter& JsonWriter::string_or_null(const std::optional<std::string>& utf8) {
-  return utf8 ? string(*utf8) : null();
-}
+JsonWriter& JsonWriter::string_or_null(const std::optional<std::string>& utf8) { return utf8 ? string(*utf8) : null(); }
 
 JsonWriter& JsonWriter::number(std::uint64_t value) {
   separate();

@@ -7,8 +7,7 @@ namespace {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -21,9 +20,12 @@ char32_t decode(std::string_view s, size_t begin, size_t end) {
   unsigned char lead = byte(begin);
   char32_t c;
   if (n == 1) return lead;
-  if (n == 2) c = lead & 0x1F;
-  else if (n == 3) c = lead & 0x0F;
-  else c = lead & 0x07;
+  if (n == 2)
+    c = lead & 0x1F;
+  else if (n == 3)
+    c = lead & 0x0F;
+  else
+    c = lead & 0x07;
   for (size_t i = begin + 1; i < end; ++i) c = (c << 6) | (byte(i) & 0x3F);
   return c;
 }

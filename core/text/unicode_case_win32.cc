@@ -118,8 +118,8 @@ std::wstring icu_mapped(const std::wstring& in, Call call) {
 
 std::wstring invariant_lower(const std::wstring& in) {
   if (in.empty()) return in;
-  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, in.c_str(), static_cast<int>(in.size()),
-                              nullptr, 0, nullptr, nullptr, 0);
+  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, in.c_str(), static_cast<int>(in.size()), nullptr,
+                              0, nullptr, nullptr, 0);
   std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
   if (n <= 0 || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, in.c_str(), static_cast<int>(in.size()),
                               out.data(), n, nullptr, nullptr, 0) != n) {
@@ -133,12 +133,12 @@ std::wstring invariant_lower(const std::wstring& in) {
 void lower_unicode(std::string_view utf8, std::string& out) {
   const std::wstring in = widen(utf8);
   const SystemIcu& icu = system_icu();
-  std::wstring lowered = icu.to_lower ? icu_mapped(in,
-                                                   [&](wchar_t* d, std::int32_t cap, int* e) {
-                                                     return icu.to_lower(d, cap, in.c_str(),
-                                                                         static_cast<std::int32_t>(in.size()), "", e);
-                                                   })
-                                      : invariant_lower(in);
+  std::wstring lowered =
+      icu.to_lower ? icu_mapped(in,
+                                [&](wchar_t* d, std::int32_t cap, int* e) {
+                                  return icu.to_lower(d, cap, in.c_str(), static_cast<std::int32_t>(in.size()), "", e);
+                                })
+                   : invariant_lower(in);
   out = narrow(lowered);
 }
 

@@ -56,10 +56,8 @@ bool tls_failure(CURLcode code) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_USE_SSL_FAILED:
-      return true;
-    default:
-      return false;
+    case CURLE_USE_SSL_FAILED: return true;
+    default: return false;
   }
 }
 
@@ -102,14 +100,11 @@ Expected<std::string> fetch(const std::string& url, const FetchLimits& limits) {
 
   if (body.too_large || code == CURLE_FILESIZE_EXCEEDED) return Error{limits.too_large};
   switch (code) {
-    case CURLE_OK:
-      break;
+    case CURLE_OK: break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-      return Error{"couldn't reach " + host + ": " + why};
-    case CURLE_OPERATION_TIMEDOUT:
-      return Error{host + " did not answer in time: " + why};
+    case CURLE_COULDNT_CONNECT: return Error{"couldn't reach " + host + ": " + why};
+    case CURLE_OPERATION_TIMEDOUT: return Error{host + " did not answer in time: " + why};
     default:
       if (tls_failure(code)) return Error{"the secure connection to " + host + " failed: " + why};
       return Error{"the download from " + host + " failed: " + why};

@@ -61,8 +61,8 @@ Expected<Download> download_in(const Json& doc, std::string_view target) {
 
 std::optional<std::string> rfc3339_problem(std::string_view s) {
   int year, month, day, hour, minute, second;
-  if (!digits(s, 0, 4, year) || s.size() < 5 || s[4] != '-' || !digits(s, 5, 2, month) || s.size() < 8 ||
-      s[7] != '-' || !digits(s, 8, 2, day)) {
+  if (!digits(s, 0, 4, year) || s.size() < 5 || s[4] != '-' || !digits(s, 5, 2, month) || s.size() < 8 || s[7] != '-' ||
+      !digits(s, 8, 2, day)) {
     return "expected a date YYYY-MM-DD at the start of \"" + std::string(s) + "\"";
   }
   if (month < 1 || month > 12) return "month " + std::to_string(month) + " is out of range";

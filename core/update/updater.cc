@@ -45,8 +45,8 @@ Expected<std::optional<UpdateOffer>> Updater::check() {
   auto current = parse_version(settings_.current_version);
   if (!current) return current.error();
 
-  auto text = fetch(settings_.manifest_url,
-                    {kMaxManifestBytes, "the release manifest is larger than 1 MiB", kManifestSeconds});
+  auto text =
+      fetch(settings_.manifest_url, {kMaxManifestBytes, "the release manifest is larger than 1 MiB", kManifestSeconds});
   if (!text) return text.error();
   auto release = read_manifest(*text);
   if (!release) return release.error();
@@ -57,8 +57,8 @@ Expected<std::optional<UpdateOffer>> Updater::check() {
   std::lock_guard lock(mutex_);
   const std::uint64_t rid = next_rid_++;
   offers_[rid] = std::move(*download);
-  return std::optional<UpdateOffer>{UpdateOffer{rid, settings_.current_version, release->version,
-                                                release->pub_date, release->notes, release->raw_json}};
+  return std::optional<UpdateOffer>{UpdateOffer{rid, settings_.current_version, release->version, release->pub_date,
+                                                release->notes, release->raw_json}};
 }
 
 Expected<Done> Updater::download_and_install(std::uint64_t rid) {

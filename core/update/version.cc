@@ -40,7 +40,8 @@ Expected<Version> parse_version(std::string_view text) {
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
     v.build = std::string(rest.substr(plus + 1));
     for (std::string_view id : split_dots(v.build)) {
-      if (id.empty() || !identifier_chars(id)) return bad(text, "the build metadata holds an empty or invalid identifier");
+      if (id.empty() || !identifier_chars(id))
+        return bad(text, "the build metadata holds an empty or invalid identifier");
     }
     rest = rest.substr(0, plus);
   }

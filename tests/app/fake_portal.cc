@@ -58,11 +58,9 @@ gboolean on_input(gint fd, GIOCondition, gpointer) {
   }
   line[n] = '\0';
   scheme = static_cast<guint32>(std::strtoul(line, nullptr, 10));
-  g_dbus_connection_emit_signal(bus, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                "SettingChanged",
-                                g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
-                                              g_variant_new_uint32(scheme)),
-                                nullptr);
+  g_dbus_connection_emit_signal(
+      bus, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged",
+      g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(scheme)), nullptr);
   g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   std::printf("changed %u\n", scheme);
   std::fflush(stdout);

@@ -83,20 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"", "{}", "Command  not found"},
         RefusalCase{"list_dir", R"({"path":"/"})", "command list_dir missing required key detect"},
         RefusalCase{"list_dir", "{}", "command list_dir missing required key path"},
-        RefusalCase{"rename_path", R"({"path":"/a","new_name":"b"})", "command rename_path missing required key newName"},
+        RefusalCase{"rename_path", R"({"path":"/a","new_name":"b"})",
+                    "command rename_path missing required key newName"},
         RefusalCase{"search", R"({"query":"x","limit":1})", "command search missing required key root"},
-        RefusalCase{"search", R"({"root":"/","query":"x","limit":-1})",
-                    "invalid args `limit` for command `search`: invalid value: integer `-1`, expected a non-negative integer"},
+        RefusalCase{
+            "search", R"({"root":"/","query":"x","limit":-1})",
+            "invalid args `limit` for command `search`: invalid value: integer `-1`, expected a non-negative integer"},
         RefusalCase{"search", R"({"root":"/","query":"x","limit":2.5})",
-                    "invalid args `limit` for command `search`: invalid type: floating point `2.5`, expected a non-negative integer"},
-        RefusalCase{"search", R"({"root":"/","query":"x","limit":"5"})",
-                    "invalid args `limit` for command `search`: invalid type: string \"5\", expected a non-negative integer"},
+                    "invalid args `limit` for command `search`: invalid type: floating point `2.5`, expected a "
+                    "non-negative integer"},
+        RefusalCase{
+            "search", R"({"root":"/","query":"x","limit":"5"})",
+            "invalid args `limit` for command `search`: invalid type: string \"5\", expected a non-negative integer"},
         RefusalCase{"list_dir", R"({"path":null,"detect":true})",
                     "invalid args `path` for command `list_dir`: invalid type: null, expected a string"},
         RefusalCase{"list_dir", R"({"path":"/","detect":"true"})",
                     "invalid args `detect` for command `list_dir`: invalid type: string \"true\", expected a boolean"},
-        RefusalCase{"transfer", R"({"paths":"/a","dest":"/b","mv":false})",
-                    "invalid args `paths` for command `transfer`: invalid type: string \"/a\", expected a sequence of strings"},
+        RefusalCase{
+            "transfer", R"({"paths":"/a","dest":"/b","mv":false})",
+            "invalid args `paths` for command `transfer`: invalid type: string \"/a\", expected a sequence of strings"},
         RefusalCase{"project_info", R"({"paths":["/a",3]})",
                     "invalid args `paths` for command `project_info`: invalid type: integer `3`, expected a string"},
         // The first bad key in the table's order is the one reported.
@@ -198,17 +203,23 @@ TEST_P(NulRefusals, AreRefusedWhileDecodingAndTouchNothing) {
   json args = c.args(tmp.path());
   Reply reply = call(c.name, args);
   EXPECT_FALSE(reply.ok);
-  EXPECT_THAT(reply.text, MatchesRegex("invalid args `" + std::string(c.key) + "` for command `" + c.name +
-                                       "`: invalid value: string \".*\\\\u0000.*\", expected a string without U\\+0000"));
+  EXPECT_THAT(reply.text,
+              MatchesRegex("invalid args `" + std::string(c.key) + "` for command `" + c.name +
+                           "`: invalid value: string \".*\\\\u0000.*\", expected a string without U\\+0000"));
   EXPECT_EQ(tree_of(tmp.path()), before);
 }
 
-std::string nul(const std::string& before, const std::string& after = "") { return before + std::string(1, '\0') + after; }
+std::string nul(const std::string& before, const std::string& after = "") {
+  return before + std::string(1, '\0') + after;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NulRefusals,
     ::testing::Values(
-        NulCase{"trash_paths", "paths", [](const std::string& d) { return json{{"paths", {nul(d + "/project", "/sub")}}}; }},
+        NulCase{"trash_paths", "paths",
+                [](const std::string& d) {
+                  return json{{"paths", {nul(d + "/project", "/sub")}}};
+                }},
         NulCase{"transfer", "paths",
                 [](const std::string& d) {
                   return json{{"paths", {nul(d + "/project", "/sub")}}, {"dest", d + "/dest"}, {"mv", true}};
@@ -217,24 +228,54 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const std::string& d) {
                   return json{{"paths", {d + "/f.txt"}}, {"dest", nul(d + "/dest")}, {"mv", true}};
                 }},
-        NulCase{"preview_text", "path", [](const std::string& d) { return json{{"path", nul(d + "/f.txt", ".png")}}; }},
-        NulCase{"make_dir", "name", [](const std::string& d) { return json{{"parent", d}, {"name", nul("a", "b")}}; }},
-        NulCase{"make_dir", "parent", [](const std::string& d) { return json{{"parent", nul(d, "/x")}, {"name", "a"}}; }},
+        NulCase{"preview_text", "path",
+                [](const std::string& d) {
+                  return json{{"path", nul(d + "/f.txt", ".png")}};
+                }},
+        NulCase{"make_dir", "name",
+                [](const std::string& d) {
+                  return json{{"parent", d}, {"name", nul("a", "b")}};
+                }},
+        NulCase{"make_dir", "parent",
+                [](const std::string& d) {
+                  return json{{"parent", nul(d, "/x")}, {"name", "a"}};
+                }},
         NulCase{"rename_path", "newName",
-                [](const std::string& d) { return json{{"path", d + "/f.txt"}, {"newName", nul("g", "h")}}; }},
+                [](const std::string& d) {
+                  return json{{"path", d + "/f.txt"}, {"newName", nul("g", "h")}};
+                }},
         NulCase{"rename_path", "path",
-                [](const std::string& d) { return json{{"path", nul(d + "/f.txt", "/x")}, {"newName", "g"}}; }},
-        NulCase{"list_dir", "path", [](const std::string& d) { return json{{"path", nul(d, "/x")}, {"detect", true}}; }},
-        NulCase{"folder_size", "path", [](const std::string& d) { return json{{"path", nul(d, "/x")}}; }},
+                [](const std::string& d) {
+                  return json{{"path", nul(d + "/f.txt", "/x")}, {"newName", "g"}};
+                }},
+        NulCase{"list_dir", "path",
+                [](const std::string& d) {
+                  return json{{"path", nul(d, "/x")}, {"detect", true}};
+                }},
+        NulCase{"folder_size", "path",
+                [](const std::string& d) {
+                  return json{{"path", nul(d, "/x")}};
+                }},
         NulCase{"search", "root",
-                [](const std::string& d) { return json{{"root", nul(d, "/x")}, {"query", "a"}, {"limit", 5}}; }},
-        NulCase{"project_info", "paths", [](const std::string& d) { return json{{"paths", {d, nul(d, "/x")}}}; }},
+                [](const std::string& d) {
+                  return json{{"root", nul(d, "/x")}, {"query", "a"}, {"limit", 5}};
+                }},
+        NulCase{"project_info", "paths",
+                [](const std::string& d) {
+                  return json{{"paths", {d, nul(d, "/x")}}};
+                }},
         NulCase{"open_in", "path",
-                [](const std::string& d) { return json{{"target", "no-such-target"}, {"path", nul(d, "/x")}}; }},
+                [](const std::string& d) {
+                  return json{{"target", "no-such-target"}, {"path", nul(d, "/x")}};
+                }},
         NulCase{"ssh_list", "host",
-                [](const std::string&) { return json{{"host", nul("quarn.invalid", "x")}, {"path", "/"}}; }},
+                [](const std::string&) {
+                  return json{{"host", nul("quarn.invalid", "x")}, {"path", "/"}};
+                }},
         NulCase{"ssh_download", "path",
-                [](const std::string&) { return json{{"host", "quarn.invalid"}, {"path", nul("/etc/hostname", "x")}}; }},
+                [](const std::string&) {
+                  return json{{"host", "quarn.invalid"}, {"path", nul("/etc/hostname", "x")}};
+                }},
         NulCase{"ssh_open", "path",
                 [](const std::string&) {
                   return json{{"target", "no-such-target"}, {"host", "quarn.invalid"}, {"path", nul("/tmp", "x")}};
@@ -320,13 +361,15 @@ TEST_P(Envelopes, WireFormInAndOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Envelopes,
-    ::testing::Values(EnvelopeCase{R"({"cmd":"probe_sleep","args":{"ms":1}})", R"({"ok":1})"},
-                      EnvelopeCase{R"({"cmd":"nope","args":{}})", R"({"err":"Command nope not found"})"},
-                      EnvelopeCase{R"({"cmd":"list_dir"})", R"({"err":"command list_dir missing required key path"})"},
-                      EnvelopeCase{R"({"cmd":"list_dir","args":{"path":"a\"b\n","detect":1}})",
-                                   R"({"err":"invalid args `detect` for command `list_dir`: invalid type: integer `1`, expected a boolean"})"},
-                      EnvelopeCase{"not json", R"({"err":"The page sent a malformed command request."})"},
-                      EnvelopeCase{R"({"args":{}})", R"({"err":"The page sent a malformed command request."})"}));
+    ::testing::Values(
+        EnvelopeCase{R"({"cmd":"probe_sleep","args":{"ms":1}})", R"({"ok":1})"},
+        EnvelopeCase{R"({"cmd":"nope","args":{}})", R"({"err":"Command nope not found"})"},
+        EnvelopeCase{R"({"cmd":"list_dir"})", R"({"err":"command list_dir missing required key path"})"},
+        EnvelopeCase{
+            R"({"cmd":"list_dir","args":{"path":"a\"b\n","detect":1}})",
+            R"({"err":"invalid args `detect` for command `list_dir`: invalid type: integer `1`, expected a boolean"})"},
+        EnvelopeCase{"not json", R"({"err":"The page sent a malformed command request."})"},
+        EnvelopeCase{R"({"args":{}})", R"({"err":"The page sent a malformed command request."})"}));
 
 // Arguments nested deeper than 64 levels (the argument object being the
 // first) are refused while decoding, in every command and service, however
@@ -514,7 +557,8 @@ TEST(Services, WithoutAnUpdaterEveryOperationSaysSo) {
 TEST(Services, AThrowingServiceAnswersThePanicText) {
   HostServices failing = unavailable_services();
   failing.check_update = []() -> Reply { throw std::runtime_error("no network"); };
-  Dispatcher d(testing::table_with_probes(), [](std::function<void()> job) { job(); }, failing);
+  Dispatcher d(
+      testing::table_with_probes(), [](std::function<void()> job) { job(); }, failing);
   std::mutex m;
   std::condition_variable cv;
   std::optional<Reply> answer;
@@ -530,8 +574,7 @@ TEST(Services, AThrowingServiceAnswersThePanicText) {
 
 TEST(Reply, AValuesEnvelopeIsItsTextBetweenHeadAndTail) {
   const std::string value = R"([{"a":1},"x"])";
-  EXPECT_EQ(std::string(kValueEnvelopeHead) + value + std::string(kValueEnvelopeTail),
-            envelope(Reply::value(value)));
+  EXPECT_EQ(std::string(kValueEnvelopeHead) + value + std::string(kValueEnvelopeTail), envelope(Reply::value(value)));
 }
 
 TEST(Reply, ErrorTextIsQuotedSafely) {

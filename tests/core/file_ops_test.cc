@@ -215,16 +215,13 @@ TEST_P(NumberedNames, PutTheNumberBeforeTheExtension) {
   EXPECT_EQ(numbered_name(GetParam().name, GetParam().n), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberedNames,
-                         ::testing::Values(NumberedCase{"a.txt", 2, "a (2).txt"},
-                                           NumberedCase{"report.tar.gz", 2, "report.tar (2).gz"},
-                                           NumberedCase{".config", 2, ".config (2)"},
-                                           NumberedCase{".gitignore", 3, ".gitignore (3)"},
-                                           NumberedCase{"notes.", 2, "notes (2)."},
-                                           NumberedCase{"Makefile", 10, "Makefile (10)"},
-                                           NumberedCase{"..", 2, ".. (2)"},
-                                           NumberedCase{"..a", 2, ". (2).a"},
-                                           NumberedCase{"a.b.", 2, "a.b (2)."}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberedNames,
+    ::testing::Values(NumberedCase{"a.txt", 2, "a (2).txt"}, NumberedCase{"report.tar.gz", 2, "report.tar (2).gz"},
+                      NumberedCase{".config", 2, ".config (2)"}, NumberedCase{".gitignore", 3, ".gitignore (3)"},
+                      NumberedCase{"notes.", 2, "notes (2)."}, NumberedCase{"Makefile", 10, "Makefile (10)"},
+                      NumberedCase{"..", 2, ".. (2)"}, NumberedCase{"..a", 2, ". (2).a"},
+                      NumberedCase{"a.b.", 2, "a.b (2)."}));
 
 Attempt create_folder(const std::string& path) { return attempt_of(platform::create_dir(path)); }
 
@@ -378,17 +375,16 @@ TEST_P(IntoItself, IsRefusedAndNothingChanges) {
   EXPECT_THAT(names_in(tmp / "w/proj/src"), ElementsAre("main.cc"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IntoItself,
-    ::testing::Values(IntoItselfCase{"CopyIntoSubfolder", false, "w/proj/src"},
-                      IntoItselfCase{"MoveIntoSubfolder", true, "w/proj/src"},
-                      IntoItselfCase{"CopyOntoItself", false, "w/proj"},
-                      IntoItselfCase{"MoveOntoItself", true, "w/proj/"},
-                      IntoItselfCase{"CopyThroughLinkToItself", false, "w/proj-link"},
-                      IntoItselfCase{"MoveThroughLinkToSubfolder", true, "w/proj-link/src"},
-                      IntoItselfCase{"CopyThroughLinkElsewhere", false, "elsewhere/deep-link"},
-                      IntoItselfCase{"MoveThroughLinkElsewhere", true, "elsewhere/deep-link"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IntoItself,
+                         ::testing::Values(IntoItselfCase{"CopyIntoSubfolder", false, "w/proj/src"},
+                                           IntoItselfCase{"MoveIntoSubfolder", true, "w/proj/src"},
+                                           IntoItselfCase{"CopyOntoItself", false, "w/proj"},
+                                           IntoItselfCase{"MoveOntoItself", true, "w/proj/"},
+                                           IntoItselfCase{"CopyThroughLinkToItself", false, "w/proj-link"},
+                                           IntoItselfCase{"MoveThroughLinkToSubfolder", true, "w/proj-link/src"},
+                                           IntoItselfCase{"CopyThroughLinkElsewhere", false, "elsewhere/deep-link"},
+                                           IntoItselfCase{"MoveThroughLinkElsewhere", true, "elsewhere/deep-link"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedSourceCase {
   const char* name;
@@ -408,16 +404,14 @@ TEST_P(Sources, AnswerBeforeAnythingIsCopied) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Sources,
-    ::testing::Values(RefusedSourceCase{"CopyRoot", {"/"}, false, "err Bad path"},
-                      RefusedSourceCase{"MoveRoot", {"/"}, true, "err Bad path"},
-                      RefusedSourceCase{"ParentEnd", {"/tmp/.."}, false, "err Bad path"},
-                      RefusedSourceCase{"EmptyText", {""}, false, "err Bad path"},
-                      RefusedSourceCase{"NoPathsCopy", {}, false, "ok 0"},
-                      RefusedSourceCase{"NoPathsMove", {}, true, "ok 0"},
-                      RefusedSourceCase{"MissingCopy", {"/nonexistent-quarn/x"}, false,
-                                        "err No such file or directory (os error 2)"},
-                      RefusedSourceCase{"MissingMove", {"/nonexistent-quarn/x"}, true,
-                                        "err No such file or directory (os error 2)"}),
+    ::testing::Values(
+        RefusedSourceCase{"CopyRoot", {"/"}, false, "err Bad path"},
+        RefusedSourceCase{"MoveRoot", {"/"}, true, "err Bad path"},
+        RefusedSourceCase{"ParentEnd", {"/tmp/.."}, false, "err Bad path"},
+        RefusedSourceCase{"EmptyText", {""}, false, "err Bad path"},
+        RefusedSourceCase{"NoPathsCopy", {}, false, "ok 0"}, RefusedSourceCase{"NoPathsMove", {}, true, "ok 0"},
+        RefusedSourceCase{"MissingCopy", {"/nonexistent-quarn/x"}, false, "err No such file or directory (os error 2)"},
+        RefusedSourceCase{"MissingMove", {"/nonexistent-quarn/x"}, true, "err No such file or directory (os error 2)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Transfer, AMissingOrWrongDestinationGetsTheSystemsText) {
@@ -705,9 +699,8 @@ TEST_P(IncompleteCopies, NeverCostTheMovedSource) {
   give_to_nobody(tmp / "moved");
   give_to_nobody(tmp / "copied");
 
-  std::string replies = run_unprivileged([&] {
-    return said(move({source}, tmp / "moved")) + "|" + said(copy({source}, tmp / "copied"));
-  });
+  std::string replies = run_unprivileged(
+      [&] { return said(move({source}, tmp / "moved")) + "|" + said(copy({source}, tmp / "copied")); });
   EXPECT_EQ(replies, std::string("err Permission denied (os error 13)|") + GetParam().copy_reply);
   // Everything of the source is still there.
   chmod((source + "/part").c_str(), 0755);
@@ -793,7 +786,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PermissionFailures,
     ::testing::Values(
         PermissionCase{"CopyIntoReadOnlyFolder", [](const std::string& m) { chmod_or_fail(m + "/dest", 0555); },
-                       [](const std::string& m) { return copy({m + "/src/a.txt", m + "/src/folder"}, m + "/dest"); }},
+                       [](const std::string& m) {
+                         return copy({m + "/src/a.txt", m + "/src/folder"}, m + "/dest");
+                       }},
         PermissionCase{"CopyUnreadableFile", [](const std::string& m) { chmod_or_fail(m + "/src/a.txt", 0200); },
                        [](const std::string& m) { return copy({m + "/src/a.txt"}, m + "/dest"); }},
         PermissionCase{"CopyUnreadableFolder", [](const std::string& m) { chmod_or_fail(m + "/src/folder", 0300); },
@@ -822,8 +817,7 @@ TEST_P(RefusedNames, AreRefusedAndNothingChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
-                         ::testing::Values("c:d", "b/a.txt", "..\\x", "*", "why?", "say \"hi\"", "<a", "a>",
-                                           "a|b"));
+                         ::testing::Values("c:d", "b/a.txt", "..\\x", "*", "why?", "say \"hi\"", "<a", "a>", "a|b"));
 
 TEST(RenamePath, AnswersTheNewPathAndRenames) {
   TempDir tmp;
@@ -859,12 +853,12 @@ TEST_P(TakenNames, AreNeverRenamedOnto) {
   EXPECT_EQ(read_file(tmp / "a"), "a");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TakenNames,
-    ::testing::Values(TakenCase{"File", [](const TempDir& t) { write_file(t / "b", "b"); }},
-                      TakenCase{"EmptyFolder", [](const TempDir& t) { make_dirs(t / "b"); }},
-                      TakenCase{"DanglingLink", [](const TempDir& t) { make_symlink(t / "nowhere", t / "b"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TakenNames,
+                         ::testing::Values(TakenCase{"File", [](const TempDir& t) { write_file(t / "b", "b"); }},
+                                           TakenCase{"EmptyFolder", [](const TempDir& t) { make_dirs(t / "b"); }},
+                                           TakenCase{"DanglingLink",
+                                                     [](const TempDir& t) { make_symlink(t / "nowhere", t / "b"); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenamePath, TheRenameItselfRefusesANameThatAppearedAfterTheLook) {
   // The command looks first; what appears after that look is refused by the
@@ -920,7 +914,8 @@ INSTANTIATE_TEST_SUITE_P(
         MakeDirCase{"StarReachesTheSystem", "a*b", nullptr, "ok"},
         MakeDirCase{"NestedInAnExistingFolder", "a/b", [](const TempDir& t) { make_dirs(t / "a"); }, "ok"},
         MakeDirCase{"NestedWithoutItsParent", "a/b", nullptr, "err No such file or directory (os error 2)"},
-        MakeDirCase{"ExistingFolder", "x", [](const TempDir& t) { make_dirs(t / "x"); }, "err File exists (os error 17)"},
+        MakeDirCase{"ExistingFolder", "x", [](const TempDir& t) { make_dirs(t / "x"); },
+                    "err File exists (os error 17)"},
         MakeDirCase{"ExistingFile", "x", [](const TempDir& t) { write_file(t / "x", ""); },
                     "err File exists (os error 17)"},
         MakeDirCase{"DanglingLink", "x", [](const TempDir& t) { make_symlink(t / "nowhere", t / "x"); },
@@ -979,7 +974,8 @@ TEST(FileOpsCommands, TheTableRunsTheBodies) {
   auto run = [](const char* name, const nlohmann::json& args) {
     return said(find_command(command_table(), name)->run(args));
   };
-  EXPECT_EQ(run("transfer", {{"paths", nlohmann::json::array({tmp / "a.txt"})}, {"dest", tmp.path()}, {"mv", false}}), "ok 1");
+  EXPECT_EQ(run("transfer", {{"paths", nlohmann::json::array({tmp / "a.txt"})}, {"dest", tmp.path()}, {"mv", false}}),
+            "ok 1");
   EXPECT_EQ(run("rename_path", {{"path", tmp / "a (2).txt"}, {"newName", "b.txt"}}), "ok \"" + tmp / "b.txt" + "\"");
   EXPECT_EQ(run("make_dir", {{"parent", tmp.path()}, {"name", "c"}}), "ok \"" + tmp / "c" + "\"");
   EXPECT_EQ(run("trash_paths", {{"paths", nlohmann::json::array({tmp / "missing"})}}),

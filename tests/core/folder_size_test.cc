@@ -59,66 +59,65 @@ constexpr int kWideTotal = 25 * 780 + 40 * 300;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderSizeTrees,
-    ::testing::Values(
-        TreeCase{"EmptyFolderIsZero",
-                 [](const TempDir& tmp) {
-                   make_dirs(tmp / "t");
-                   return tmp / "t";
-                 },
-                 "0"},
-        TreeCase{"FileAndSubfolderFile",
-                 [](const TempDir& tmp) {
-                   write_file(tmp / "t/a.txt", std::string(10, 'a'));
-                   write_file(tmp / "t/sub/b.txt", std::string(5, 'b'));
-                   return tmp / "t";
-                 },
-                 "15"},
-        TreeCase{"LinkToParentFinishesAndCountsItsOwnLength",
-                 [](const TempDir& tmp) {
-                   write_file(tmp / "t/a.txt", std::string(10, 'a'));
-                   write_file(tmp / "t/sub/b.txt", std::string(5, 'b'));
-                   make_symlink("..", tmp / "t/sub/up");  // the link's size is its text: 2
-                   return tmp / "t";
-                 },
-                 "17"},
-        TreeCase{"LinkToAFileCountsTheLinkNotTheFile",
-                 [](const TempDir& tmp) {
-                   write_file(tmp / "big.bin", std::string(1000, 'z'));
-                   make_dirs(tmp / "t");
-                   make_symlink("../big.bin", tmp / "t/link");  // 10 bytes of link text
-                   return tmp / "t";
-                 },
-                 "10"},
-        TreeCase{"DanglingLinkCountsItsOwnLength",
-                 [](const TempDir& tmp) {
-                   make_dirs(tmp / "t");
-                   make_symlink("missing", tmp / "t/dangling");
-                   return tmp / "t";
-                 },
-                 "7"},
-        TreeCase{"NothingIsSkippedByName",
-                 [](const TempDir& tmp) {
-                   write_file(tmp / "t/.git/objects/ab", std::string(7, 'g'));
-                   write_file(tmp / "t/node_modules/pkg/index.js", std::string(3, 'n'));
-                   write_file(tmp / "t/.hidden", std::string(2, 'h'));
-                   return tmp / "t";
-                 },
-                 "12"},
-        TreeCase{"AFolderGivenThroughALinkIsMeasured",
-                 [](const TempDir& tmp) {
-                   write_file(tmp / "t/a.txt", std::string(10, 'a'));
-                   make_symlink(tmp / "t", tmp / "to-t");
-                   return tmp / "to-t";
-                 },
-                 "10"},
-        TreeCase{"MissingPathIsZero", [](const TempDir& tmp) { return tmp / "nothing-here"; }, "0"},
-        TreeCase{"AFileIsZero",
-                 [](const TempDir& tmp) {
-                   write_file(tmp / "file.txt", std::string(10, 'a'));
-                   return tmp / "file.txt";
-                 },
-                 "0"},
-        TreeCase{"ManyFoldersStayExact", wide_tree, std::to_string(kWideTotal)}),
+    ::testing::Values(TreeCase{"EmptyFolderIsZero",
+                               [](const TempDir& tmp) {
+                                 make_dirs(tmp / "t");
+                                 return tmp / "t";
+                               },
+                               "0"},
+                      TreeCase{"FileAndSubfolderFile",
+                               [](const TempDir& tmp) {
+                                 write_file(tmp / "t/a.txt", std::string(10, 'a'));
+                                 write_file(tmp / "t/sub/b.txt", std::string(5, 'b'));
+                                 return tmp / "t";
+                               },
+                               "15"},
+                      TreeCase{"LinkToParentFinishesAndCountsItsOwnLength",
+                               [](const TempDir& tmp) {
+                                 write_file(tmp / "t/a.txt", std::string(10, 'a'));
+                                 write_file(tmp / "t/sub/b.txt", std::string(5, 'b'));
+                                 make_symlink("..", tmp / "t/sub/up");  // the link's size is its text: 2
+                                 return tmp / "t";
+                               },
+                               "17"},
+                      TreeCase{"LinkToAFileCountsTheLinkNotTheFile",
+                               [](const TempDir& tmp) {
+                                 write_file(tmp / "big.bin", std::string(1000, 'z'));
+                                 make_dirs(tmp / "t");
+                                 make_symlink("../big.bin", tmp / "t/link");  // 10 bytes of link text
+                                 return tmp / "t";
+                               },
+                               "10"},
+                      TreeCase{"DanglingLinkCountsItsOwnLength",
+                               [](const TempDir& tmp) {
+                                 make_dirs(tmp / "t");
+                                 make_symlink("missing", tmp / "t/dangling");
+                                 return tmp / "t";
+                               },
+                               "7"},
+                      TreeCase{"NothingIsSkippedByName",
+                               [](const TempDir& tmp) {
+                                 write_file(tmp / "t/.git/objects/ab", std::string(7, 'g'));
+                                 write_file(tmp / "t/node_modules/pkg/index.js", std::string(3, 'n'));
+                                 write_file(tmp / "t/.hidden", std::string(2, 'h'));
+                                 return tmp / "t";
+                               },
+                               "12"},
+                      TreeCase{"AFolderGivenThroughALinkIsMeasured",
+                               [](const TempDir& tmp) {
+                                 write_file(tmp / "t/a.txt", std::string(10, 'a'));
+                                 make_symlink(tmp / "t", tmp / "to-t");
+                                 return tmp / "to-t";
+                               },
+                               "10"},
+                      TreeCase{"MissingPathIsZero", [](const TempDir& tmp) { return tmp / "nothing-here"; }, "0"},
+                      TreeCase{"AFileIsZero",
+                               [](const TempDir& tmp) {
+                                 write_file(tmp / "file.txt", std::string(10, 'a'));
+                                 return tmp / "file.txt";
+                               },
+                               "0"},
+                      TreeCase{"ManyFoldersStayExact", wide_tree, std::to_string(kWideTotal)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderSize, SkipsFoldersItCannotReadAndCountsTheRest) {

@@ -68,8 +68,9 @@ constexpr long kFirst = 1700000000;  // commit times, one per commit made below
 // Runs git in `dir` for the fixture: no user or system configuration, a
 // fixed identity and fixed commit times, so records are exact.
 std::string git(const std::string& dir, std::vector<std::string> args, long time = kFirst) {
-  platform::RunRequest request{"git", {"-C", dir, "-c", "user.name=Quarn Test", "-c", "user.email=test@quarn.invalid",
-                                       "-c", "init.defaultBranch=trunk", "-c", "commit.gpgsign=false"}};
+  platform::RunRequest request{"git",
+                               {"-C", dir, "-c", "user.name=Quarn Test", "-c", "user.email=test@quarn.invalid", "-c",
+                                "init.defaultBranch=trunk", "-c", "commit.gpgsign=false"}};
   request.args.insert(request.args.end(), args.begin(), args.end());
   const std::string date = std::to_string(time) + " +0000";
   request.env = {"GIT_CONFIG_GLOBAL=/dev/null", "GIT_CONFIG_NOSYSTEM=1", "GIT_AUTHOR_DATE=" + date,
@@ -112,9 +113,9 @@ json probe(const std::vector<std::string>& paths) {
 
 json record(const std::string& path, std::optional<std::string> kind, bool git, json branch, int dirty,
             json last_commit, json remote, int ahead) {
-  return json{{"path", path},   {"kind", kind ? json(*kind) : json(nullptr)},
-              {"git", git},     {"branch", branch},
-              {"dirty", dirty}, {"last_commit", last_commit},
+  return json{{"path", path},     {"kind", kind ? json(*kind) : json(nullptr)},
+              {"git", git},       {"branch", branch},
+              {"dirty", dirty},   {"last_commit", last_commit},
               {"remote", remote}, {"ahead", ahead}};
 }
 
@@ -161,76 +162,78 @@ TEST_P(GitProbeStates, ReportsTheWorkingCopyAsGitSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GitProbeStates,
-    ::testing::Values(
-        StateCase{"three modified and one untracked",
-                  [](const std::string& root) {
-                    std::string dir = repo(root + "/r");
-                    commit(dir, "b.txt", kFirst + 1);
-                    commit(dir, "c.txt", kFirst + 2);
-                    for (const char* f : {"a.txt", "b.txt", "c.txt"}) write_file(dir + "/" + f, "changed\n");
-                    write_file(dir + "/new.txt", "new\n");
-                    return record(dir, "Git", true, "trunk", 4, kFirst + 2.0, nullptr, 0);
-                  }},
-        StateCase{"detached head is no branch; the time is that of HEAD",
-                  [](const std::string& root) {
-                    std::string dir = repo(root + "/r");
-                    commit(dir, "b.txt", kFirst + 50);
-                    git(dir, {"checkout", "-q", "--detach", "HEAD~1"});
-                    return record(dir, "Git", true, nullptr, 0, kFirst + 0.0, nullptr, 0);
-                  }},
-        StateCase{"no commit yet: the unborn branch, untracked paths counted",
-                  [](const std::string& root) {
-                    std::string dir = root + "/r";
-                    make_dirs(dir);
-                    git(dir, {"init", "-q"});
-                    write_file(dir + "/package.json", "{}");
-                    write_file(dir + "/notes.txt", "x");
-                    return record(dir, "Node", true, "trunk", 2, nullptr, nullptr, 0);
-                  }},
-        StateCase{"two commits not pushed to origin",
-                  [](const std::string& root) {
-                    std::string dir = repo(root + "/r");
-                    std::string origin = bare(root + "/origin.git");
-                    git(dir, {"remote", "add", "origin", origin});
-                    git(dir, {"push", "-q", "-u", "origin", "trunk"});
-                    commit(dir, "b.txt", kFirst + 1);
-                    commit(dir, "c.txt", kFirst + 2);
-                    return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 2);
-                  }},
-        StateCase{"a remote by another name is no origin, but still the upstream",
-                  [](const std::string& root) {
-                    std::string dir = repo(root + "/r");
-                    git(dir, {"remote", "add", "upstream", bare(root + "/up.git")});
-                    git(dir, {"push", "-q", "-u", "upstream", "trunk"});
-                    commit(dir, "b.txt", kFirst + 1);
-                    return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, nullptr, 1);
-                  }},
-        StateCase{"an origin without upstream counts nothing ahead",
-                  [](const std::string& root) {
-                    std::string dir = repo(root + "/r");
-                    git(dir, {"remote", "add", "origin", "https://example.invalid/r.git"});
-                    commit(dir, "b.txt", kFirst + 1);
-                    return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, "https://example.invalid/r.git", 0);
-                  }},
-        StateCase{"a linked worktree, whose .git is a file",
-                  [](const std::string& root) {
-                    std::string main = repo(root + "/main");
-                    std::string wt = root + "/wt";
-                    git(main, {"worktree", "add", "-q", "-b", "side", wt});
-                    write_file(wt + "/extra.txt", "x");
-                    return record(wt, "Git", true, "side", 1, kFirst + 0.0, nullptr, 0);
-                  }},
-        StateCase{"a folder inside a repository runs no git",
-                  [](const std::string& root) {
-                    std::string outer = repo(root + "/outer");
-                    write_file(outer + "/a.txt", "changed\n");
-                    write_file(outer + "/sub/go.mod", "module x\n");
-                    return record(outer + "/sub", "Go", false, nullptr, 0, nullptr, nullptr, 0);
-                  }},
-        StateCase{"a path that does not exist",
-                  [](const std::string& root) {
-                    return record(root + "/missing", std::nullopt, false, nullptr, 0, nullptr, nullptr, 0);
-                  }}),
+    ::testing::Values(StateCase{"three modified and one untracked",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  commit(dir, "c.txt", kFirst + 2);
+                                  for (const char* f : {"a.txt", "b.txt", "c.txt"})
+                                    write_file(dir + "/" + f, "changed\n");
+                                  write_file(dir + "/new.txt", "new\n");
+                                  return record(dir, "Git", true, "trunk", 4, kFirst + 2.0, nullptr, 0);
+                                }},
+                      StateCase{"detached head is no branch; the time is that of HEAD",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  commit(dir, "b.txt", kFirst + 50);
+                                  git(dir, {"checkout", "-q", "--detach", "HEAD~1"});
+                                  return record(dir, "Git", true, nullptr, 0, kFirst + 0.0, nullptr, 0);
+                                }},
+                      StateCase{"no commit yet: the unborn branch, untracked paths counted",
+                                [](const std::string& root) {
+                                  std::string dir = root + "/r";
+                                  make_dirs(dir);
+                                  git(dir, {"init", "-q"});
+                                  write_file(dir + "/package.json", "{}");
+                                  write_file(dir + "/notes.txt", "x");
+                                  return record(dir, "Node", true, "trunk", 2, nullptr, nullptr, 0);
+                                }},
+                      StateCase{"two commits not pushed to origin",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  std::string origin = bare(root + "/origin.git");
+                                  git(dir, {"remote", "add", "origin", origin});
+                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  commit(dir, "c.txt", kFirst + 2);
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 2);
+                                }},
+                      StateCase{"a remote by another name is no origin, but still the upstream",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  git(dir, {"remote", "add", "upstream", bare(root + "/up.git")});
+                                  git(dir, {"push", "-q", "-u", "upstream", "trunk"});
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, nullptr, 1);
+                                }},
+                      StateCase{"an origin without upstream counts nothing ahead",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  git(dir, {"remote", "add", "origin", "https://example.invalid/r.git"});
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 1.0,
+                                                "https://example.invalid/r.git", 0);
+                                }},
+                      StateCase{"a linked worktree, whose .git is a file",
+                                [](const std::string& root) {
+                                  std::string main = repo(root + "/main");
+                                  std::string wt = root + "/wt";
+                                  git(main, {"worktree", "add", "-q", "-b", "side", wt});
+                                  write_file(wt + "/extra.txt", "x");
+                                  return record(wt, "Git", true, "side", 1, kFirst + 0.0, nullptr, 0);
+                                }},
+                      StateCase{"a folder inside a repository runs no git",
+                                [](const std::string& root) {
+                                  std::string outer = repo(root + "/outer");
+                                  write_file(outer + "/a.txt", "changed\n");
+                                  write_file(outer + "/sub/go.mod", "module x\n");
+                                  return record(outer + "/sub", "Go", false, nullptr, 0, nullptr, nullptr, 0);
+                                }},
+                      StateCase{"a path that does not exist",
+                                [](const std::string& root) {
+                                  return record(root + "/missing", std::nullopt, false, nullptr, 0, nullptr, nullptr,
+                                                0);
+                                }}),
     [](const auto& info) { return case_name(info.param.label); });
 
 TEST_F(GitProbe, AnswersInRequestOrderAndRepeatsARepeatedPath) {
@@ -347,8 +350,8 @@ std::string signed_repo(const std::string& dir, const std::string& kind = "PGP")
   tree.resize(tree.find('\n'));
   std::string commit_text = "tree " + tree +
                             "\nauthor a <a@quarn.invalid> 1700000000 +0000\ncommitter a <a@quarn.invalid> 1700000000 "
-                            "+0000\ngpgsig -----BEGIN " + kind + " SIGNATURE-----\n \n AAAA\n -----END " + kind +
-                            " SIGNATURE-----\n\nsigned\n";
+                            "+0000\ngpgsig -----BEGIN " +
+                            kind + " SIGNATURE-----\n \n AAAA\n -----END " + kind + " SIGNATURE-----\n\nsigned\n";
   write_file(dir + "/../commit.txt", commit_text);
   std::string id = git(dir, {"hash-object", "-t", "commit", "-w", dir + "/../commit.txt"});
   id.resize(id.find('\n'));
@@ -390,126 +393,130 @@ TEST_P(GitProbeHostile, RunsNoProgramTheRepositoryNames) {
   EXPECT_EQ(got[0]["git"], true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GitProbeHostile,
-    ::testing::Values(
-        HostileCase{"fsmonitor hook",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      git(dir, {"config", "core.fsmonitor", run + "; false"});
-                      write_file(dir + "/untracked", "x");
-                    }},
-        HostileCase{"fsmonitor of a repository owned by another user",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      git(dir, {"config", "core.fsmonitor", run + "; false"});
-                      if (running_as_root()) {
-                        std::string chown = "chown -R 65534:65534 '" + dir + "'";
-                        ASSERT_EQ(std::system(chown.c_str()), 0);
-                      }
-                    }},
-        HostileCase{"fsmonitor in a file that includeIf pulls in",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      write_file(dir + "/../more.cfg", "[core]\n\tfsmonitor = \"" + run + "; false\"\n");
-                      git(dir, {"config", "includeIf.gitdir:" + dir + "/.git.path", dir + "/../more.cfg"});
-                    }},
-        HostileCase{"clean filter named by .gitattributes",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      write_file(dir + "/.gitattributes", "* filter=evil\n");
-                      commit(dir, "b.txt", kFirst + 1);
-                      git(dir, {"config", "filter.evil.clean", run + "; cat"});
-                      touch_back(dir + "/b.txt", true);
-                    }},
-        HostileCase{"process filter named by info/attributes",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      write_file(dir + "/.git/info/attributes", "* filter=evil\n");
-                      git(dir, {"config", "filter.evil.process", run + "; cat"});
-                      touch_back(dir + "/a.txt", true);
-                    }},
-        HostileCase{"filter with dots and = in its name, defined in an included file",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      write_file(dir + "/.gitattributes", "* filter=x=y.z\n");
-                      commit(dir, "b.txt", kFirst + 1);
-                      write_file(dir + "/../more.cfg", "[filter \"x=y.z\"]\n\tclean = \"" + run + "; cat\"\n");
-                      git(dir, {"config", "include.path", dir + "/../more.cfg"});
-                      touch_back(dir + "/b.txt", true);
-                    }},
-        HostileCase{"clean filter in a submodule's own config",
-                    [](const std::string& dir, const std::string& run) {
-                      std::string sub = repo(dir + "/../sub");
-                      write_file(sub + "/.gitattributes", "* filter=evil\n");
-                      git(sub, {"add", ".gitattributes"});
-                      commit(sub, "b.txt", kFirst + 1);
-                      repo(dir);
-                      git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q", "add", sub, "s"});
-                      git(dir, {"commit", "-q", "-m", "sub"});
-                      git(dir + "/s", {"config", "filter.evil.clean", run + "; cat"});
-                      touch_back(dir + "/s/b.txt", true);
-                    }},
-        HostileCase{"post-index-change hook",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      script(dir + "/.git/hooks/post-index-change", run);
-                      touch_back(dir + "/a.txt", false);
-                    }},
-        HostileCase{"hooksPath to a folder of the repository",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      script(dir + "/hooks/post-index-change", run);
-                      git(dir, {"config", "core.hooksPath", dir + "/hooks"});
-                      touch_back(dir + "/a.txt", false);
-                    }},
-        HostileCase{"gpg.program checking a signed HEAD",
-                    [](const std::string& dir, const std::string& run) {
-                      signed_repo(dir);
-                      git(dir, {"config", "log.showSignature", "true"});
-                      git(dir, {"config", "gpg.program", script(dir + "/../gpg", run)});
-                    }},
-        HostileCase{"gpg.ssh.program checking a signed HEAD",
-                    [](const std::string& dir, const std::string& run) {
-                      signed_repo(dir, "SSH");
-                      git(dir, {"config", "log.showSignature", "true"});
-                      git(dir, {"config", "gpg.format", "ssh"});
-                      write_file(dir + "/../allowed_signers", "");
-                      git(dir, {"config", "gpg.ssh.allowedSignersFile", dir + "/../allowed_signers"});
-                      git(dir, {"config", "gpg.ssh.program", script(dir + "/../gpg", run)});
-                    }},
-        HostileCase{"lazy fetch through an ext:: command",
-                    [](const std::string& dir, const std::string& run) {
-                      partial_clone_without_head(dir);
-                      git(dir, {"config", "protocol.ext.allow", "always"});
-                      git(dir, {"config", "remote.origin.url", "ext::" + script(dir + "/../remote", run)});
-                    }},
-        HostileCase{"lazy fetch through core.sshCommand",
-                    [](const std::string& dir, const std::string& run) {
-                      partial_clone_without_head(dir);
-                      git(dir, {"config", "remote.origin.url", "ssh://quarn.invalid/r.git"});
-                      git(dir, {"config", "core.sshCommand", run + "; false"});
-                    }},
-        HostileCase{"lazy fetch through a local remote's uploadpack",
-                    [](const std::string& dir, const std::string& run) {
-                      std::string origin = repo(dir + "/../origin");
-                      partial_clone_without_head(dir);
-                      git(dir, {"config", "remote.origin.url", origin});
-                      git(dir, {"config", "remote.origin.uploadpack", run + "; false"});
-                    }},
-        HostileCase{"textconv, external diff and pager",
-                    [](const std::string& dir, const std::string& run) {
-                      repo(dir);
-                      write_file(dir + "/.gitattributes", "* diff=evil\n");
-                      commit(dir, "b.txt", kFirst + 1);
-                      git(dir, {"mv", "b.txt", "c.txt"});
-                      git(dir, {"config", "diff.evil.textconv", run + "; cat"});
-                      git(dir, {"config", "diff.evil.command", run + "; cat"});
-                      git(dir, {"config", "diff.external", script(dir + "/../diff", run)});
-                      git(dir, {"config", "core.pager", run + "; cat"});
-                      touch_back(dir + "/c.txt", true);
-                    }}),
-    [](const auto& info) { return case_name(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, GitProbeHostile,
+                         ::testing::Values(
+                             HostileCase{"fsmonitor hook",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           git(dir, {"config", "core.fsmonitor", run + "; false"});
+                                           write_file(dir + "/untracked", "x");
+                                         }},
+                             HostileCase{"fsmonitor of a repository owned by another user",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           git(dir, {"config", "core.fsmonitor", run + "; false"});
+                                           if (running_as_root()) {
+                                             std::string chown = "chown -R 65534:65534 '" + dir + "'";
+                                             ASSERT_EQ(std::system(chown.c_str()), 0);
+                                           }
+                                         }},
+                             HostileCase{
+                                 "fsmonitor in a file that includeIf pulls in",
+                                 [](const std::string& dir, const std::string& run) {
+                                   repo(dir);
+                                   write_file(dir + "/../more.cfg", "[core]\n\tfsmonitor = \"" + run + "; false\"\n");
+                                   git(dir, {"config", "includeIf.gitdir:" + dir + "/.git.path", dir + "/../more.cfg"});
+                                 }},
+                             HostileCase{"clean filter named by .gitattributes",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.gitattributes", "* filter=evil\n");
+                                           commit(dir, "b.txt", kFirst + 1);
+                                           git(dir, {"config", "filter.evil.clean", run + "; cat"});
+                                           touch_back(dir + "/b.txt", true);
+                                         }},
+                             HostileCase{"process filter named by info/attributes",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                           git(dir, {"config", "filter.evil.process", run + "; cat"});
+                                           touch_back(dir + "/a.txt", true);
+                                         }},
+                             HostileCase{"filter with dots and = in its name, defined in an included file",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.gitattributes", "* filter=x=y.z\n");
+                                           commit(dir, "b.txt", kFirst + 1);
+                                           write_file(dir + "/../more.cfg",
+                                                      "[filter \"x=y.z\"]\n\tclean = \"" + run + "; cat\"\n");
+                                           git(dir, {"config", "include.path", dir + "/../more.cfg"});
+                                           touch_back(dir + "/b.txt", true);
+                                         }},
+                             HostileCase{
+                                 "clean filter in a submodule's own config",
+                                 [](const std::string& dir, const std::string& run) {
+                                   std::string sub = repo(dir + "/../sub");
+                                   write_file(sub + "/.gitattributes", "* filter=evil\n");
+                                   git(sub, {"add", ".gitattributes"});
+                                   commit(sub, "b.txt", kFirst + 1);
+                                   repo(dir);
+                                   git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q", "add", sub, "s"});
+                                   git(dir, {"commit", "-q", "-m", "sub"});
+                                   git(dir + "/s", {"config", "filter.evil.clean", run + "; cat"});
+                                   touch_back(dir + "/s/b.txt", true);
+                                 }},
+                             HostileCase{"post-index-change hook",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           script(dir + "/.git/hooks/post-index-change", run);
+                                           touch_back(dir + "/a.txt", false);
+                                         }},
+                             HostileCase{"hooksPath to a folder of the repository",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           script(dir + "/hooks/post-index-change", run);
+                                           git(dir, {"config", "core.hooksPath", dir + "/hooks"});
+                                           touch_back(dir + "/a.txt", false);
+                                         }},
+                             HostileCase{"gpg.program checking a signed HEAD",
+                                         [](const std::string& dir, const std::string& run) {
+                                           signed_repo(dir);
+                                           git(dir, {"config", "log.showSignature", "true"});
+                                           git(dir, {"config", "gpg.program", script(dir + "/../gpg", run)});
+                                         }},
+                             HostileCase{
+                                 "gpg.ssh.program checking a signed HEAD",
+                                 [](const std::string& dir, const std::string& run) {
+                                   signed_repo(dir, "SSH");
+                                   git(dir, {"config", "log.showSignature", "true"});
+                                   git(dir, {"config", "gpg.format", "ssh"});
+                                   write_file(dir + "/../allowed_signers", "");
+                                   git(dir, {"config", "gpg.ssh.allowedSignersFile", dir + "/../allowed_signers"});
+                                   git(dir, {"config", "gpg.ssh.program", script(dir + "/../gpg", run)});
+                                 }},
+                             HostileCase{
+                                 "lazy fetch through an ext:: command",
+                                 [](const std::string& dir, const std::string& run) {
+                                   partial_clone_without_head(dir);
+                                   git(dir, {"config", "protocol.ext.allow", "always"});
+                                   git(dir, {"config", "remote.origin.url", "ext::" + script(dir + "/../remote", run)});
+                                 }},
+                             HostileCase{"lazy fetch through core.sshCommand",
+                                         [](const std::string& dir, const std::string& run) {
+                                           partial_clone_without_head(dir);
+                                           git(dir, {"config", "remote.origin.url", "ssh://quarn.invalid/r.git"});
+                                           git(dir, {"config", "core.sshCommand", run + "; false"});
+                                         }},
+                             HostileCase{"lazy fetch through a local remote's uploadpack",
+                                         [](const std::string& dir, const std::string& run) {
+                                           std::string origin = repo(dir + "/../origin");
+                                           partial_clone_without_head(dir);
+                                           git(dir, {"config", "remote.origin.url", origin});
+                                           git(dir, {"config", "remote.origin.uploadpack", run + "; false"});
+                                         }},
+                             HostileCase{"textconv, external diff and pager",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.gitattributes", "* diff=evil\n");
+                                           commit(dir, "b.txt", kFirst + 1);
+                                           git(dir, {"mv", "b.txt", "c.txt"});
+                                           git(dir, {"config", "diff.evil.textconv", run + "; cat"});
+                                           git(dir, {"config", "diff.evil.command", run + "; cat"});
+                                           git(dir, {"config", "diff.external", script(dir + "/../diff", run)});
+                                           git(dir, {"config", "core.pager", run + "; cat"});
+                                           touch_back(dir + "/c.txt", true);
+                                         }}),
+                         [](const auto& info) { return case_name(info.param.label); });
 
 TEST_F(GitProbe, ChangedFilesOfAHostileFilterStillCount) {
   std::string dir = repo(tmp_ / "r");

@@ -33,20 +33,20 @@ TEST_P(JsonFloat, AlwaysReadsBackAsAFloatWithTheShortestDigitsAndNoExponent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, JsonFloat,
-    ::testing::Values(FloatCase{3, "3.0"}, FloatCase{1.25, "1.25"}, FloatCase{0, "0.0"}, FloatCase{-0.0, "-0.0"},
-                      FloatCase{1500000000.25, "1500000000.25"},
-                      // The digits that read back as this double and no more.
-                      FloatCase{1700000000.1234567, "1700000000.1234567"},
-                      FloatCase{1765000000.123456, "1765000000.123456"},
-                      // Large and tiny values stay in fixed form.
-                      FloatCase{1e21, "1000000000000000000000.0"},
-                      FloatCase{123456789012345678901.0, "123456789012345683968.0"}, FloatCase{1e-7, "0.0000001"},
-                      FloatCase{5e-324, "0." + std::string(323, '0') + "5"},
-                      // Not a number JSON can hold.
-                      FloatCase{std::numeric_limits<double>::quiet_NaN(), "null"},
-                      FloatCase{std::numeric_limits<double>::infinity(), "null"}));
+INSTANTIATE_TEST_SUITE_P(Table, JsonFloat,
+                         ::testing::Values(FloatCase{3, "3.0"}, FloatCase{1.25, "1.25"}, FloatCase{0, "0.0"},
+                                           FloatCase{-0.0, "-0.0"}, FloatCase{1500000000.25, "1500000000.25"},
+                                           // The digits that read back as this double and no more.
+                                           FloatCase{1700000000.1234567, "1700000000.1234567"},
+                                           FloatCase{1765000000.123456, "1765000000.123456"},
+                                           // Large and tiny values stay in fixed form.
+                                           FloatCase{1e21, "1000000000000000000000.0"},
+                                           FloatCase{123456789012345678901.0, "123456789012345683968.0"},
+                                           FloatCase{1e-7, "0.0000001"},
+                                           FloatCase{5e-324, "0." + std::string(323, '0') + "5"},
+                                           // Not a number JSON can hold.
+                                           FloatCase{std::numeric_limits<double>::quiet_NaN(), "null"},
+                                           FloatCase{std::numeric_limits<double>::infinity(), "null"}));
 
 TEST(JsonFloat, TheLargestDoubleIsWrittenInFull) {
   std::string out;
@@ -80,21 +80,20 @@ TEST_P(JsonString, EscapesWhatJsonNeedsAndReplacesWhatIsNotText) {
 }
 
 #define FFFD "\xEF\xBF\xBD"
-INSTANTIATE_TEST_SUITE_P(
-    Table, JsonString,
-    ::testing::Values(StringCase{"Plain", "plain / text", "\"plain / text\""},
-                      StringCase{"QuotesAndBackslashes", "a \"b\" \\c", R"("a \"b\" \\c")"},
-                      StringCase{"ShortEscapes", "\n\r\t\b\f", R"("\n\r\t\b\f")"},
-                      StringCase{"OtherControlsInLowerCaseHex", std::string("\x00\x01\x1a\x1f", 4),
-                                 R"("\u0000\u0001\u001a\u001f")"},
-                      StringCase{"DeleteIsPlain", "\x7f", "\"\x7f\""},
-                      StringCase{"ValidUtf8Stays", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-                                 "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
-                      StringCase{"Latin1ByteIsReplaced", "caf\xE9!", "\"caf" FFFD "!\""},
-                      StringCase{"EachMaximalInvalidPartIsReplaced", "a\xF0\x9F\x98\xC0\xAF\"",
-                                 "\"a" FFFD FFFD FFFD "\\\"\""},
-                      StringCase{"TruncatedAtTheEnd", "end\xE2\x82", "\"end" FFFD "\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, JsonString,
+                         ::testing::Values(StringCase{"Plain", "plain / text", "\"plain / text\""},
+                                           StringCase{"QuotesAndBackslashes", "a \"b\" \\c", R"("a \"b\" \\c")"},
+                                           StringCase{"ShortEscapes", "\n\r\t\b\f", R"("\n\r\t\b\f")"},
+                                           StringCase{"OtherControlsInLowerCaseHex", std::string("\x00\x01\x1a\x1f", 4),
+                                                      R"("\u0000\u0001\u001a\u001f")"},
+                                           StringCase{"DeleteIsPlain", "\x7f", "\"\x7f\""},
+                                           StringCase{"ValidUtf8Stays", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                                      "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+                                           StringCase{"Latin1ByteIsReplaced", "caf\xE9!", "\"caf" FFFD "!\""},
+                                           StringCase{"EachMaximalInvalidPartIsReplaced", "a\xF0\x9F\x98\xC0\xAF\"",
+                                                      "\"a" FFFD FFFD FFFD "\\\"\""},
+                                           StringCase{"TruncatedAtTheEnd", "end\xE2\x82", "\"end" FFFD "\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonString, FindsWhatNeedsEscapingAnywhereInALongPlainRun) {
   // Long runs are passed several bytes at a time; a byte that needs work

@@ -251,8 +251,8 @@ TEST(ForEachBlock, HandsEveryItemOutOnceInItsNumberedBlock) {
   };
   for (Case c : {Case{0, 512, 4}, Case{1, 512, 4}, Case{512, 512, 4}, Case{513, 512, 4}, Case{2000, 7, 4},
                  Case{2000, 7, 1}, Case{10, 1, 16}}) {
-    SCOPED_TRACE(::testing::Message() << c.count << " items in blocks of " << c.block_size << ", "
-                                      << c.max_threads << " threads");
+    SCOPED_TRACE(::testing::Message() << c.count << " items in blocks of " << c.block_size << ", " << c.max_threads
+                                      << " threads");
     const size_t blocks = block_count(c.count, c.block_size);
     EXPECT_EQ(blocks, c.count == 0 ? 0 : (c.count - 1) / c.block_size + 1);
     std::vector<std::atomic<int>> seen(c.count);

@@ -44,8 +44,6 @@ extern char** environ;
 namespace quarn {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::Not;
 using quarn::testing::FakePrograms;
 using quarn::testing::make_dirs;
 using quarn::testing::make_symlink;
@@ -54,14 +52,14 @@ using quarn::testing::Record;
 using quarn::testing::ScopedEnv;
 using quarn::testing::TempDir;
 using quarn::testing::write_file;
+using ::testing::ElementsAre;
+using ::testing::Not;
 
 // Cases print as their names, so the names of the tests stay the same from
 // one listing to the next.
 template <class Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr const char* kHelperVariable = "QUARN_OPENERS_HELPER";
 
@@ -126,14 +124,14 @@ const std::string kAlways = R"({"id":"terminal","label":"Terminal"},{"id":"explo
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenersList,
-    ::testing::Values(OpenersCase{"NeitherEditor", {"code"}, "[" + kVscode + "," + kAlways + "]"},
-                      OpenersCase{"T3CodeOnly", {"t3code"}, "[" + kVscode + "," + kT3code + "," + kAlways + "]"},
-                      OpenersCase{"AntigravityOnly", {"antigravity"},
-                                  "[" + kVscode + "," + kAntigravity + "," + kAlways + "]"},
-                      OpenersCase{"Both", {"antigravity", "t3code"},
-                                  "[" + kVscode + "," + kT3code + "," + kAntigravity + "," + kAlways + "]"},
-                      OpenersCase{"OtherCaseIsAnotherProgram", {"T3code", "Antigravity"},
-                                  "[" + kVscode + "," + kAlways + "]"}),
+    ::testing::Values(
+        OpenersCase{"NeitherEditor", {"code"}, "[" + kVscode + "," + kAlways + "]"},
+        OpenersCase{"T3CodeOnly", {"t3code"}, "[" + kVscode + "," + kT3code + "," + kAlways + "]"},
+        OpenersCase{"AntigravityOnly", {"antigravity"}, "[" + kVscode + "," + kAntigravity + "," + kAlways + "]"},
+        OpenersCase{"Both",
+                    {"antigravity", "t3code"},
+                    "[" + kVscode + "," + kT3code + "," + kAntigravity + "," + kAlways + "]"},
+        OpenersCase{"OtherCaseIsAnotherProgram", {"T3code", "Antigravity"}, "[" + kVscode + "," + kAlways + "]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Openers, AFileThatIsNotExecutableIsNoProgram) {
@@ -163,8 +161,8 @@ TEST(FolderOf, IsTheFolderItselfOrTheParent) {
 struct LaunchCase {
   const char* name;
   std::string target;
-  std::string path;     // relative to the test's folder, which holds dir/ and dir/file.txt
-  std::string program;  // the recorder expected to run
+  std::string path;               // relative to the test's folder, which holds dir/ and dir/file.txt
+  std::string program;            // the recorder expected to run
   std::vector<std::string> args;  // relative to the test's folder where they start with "@"
   std::string cwd;                // "" when the case does not care
 };
@@ -196,17 +194,17 @@ TEST_P(OpenInLaunch, StartsTheProgramWithItsArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenInLaunch,
     ::testing::Values(
-        LaunchCase{"VscodeGetsThePathAfterTheEndOfOptions", "vscode", "dir/file.txt", "code", {"--", "@dir/file.txt"},
-                   ""},
-        LaunchCase{"VscodeGetsAFolderWithAQuote", "vscode", "dir/it's a folder", "code", {"--", "@dir/it's a folder"},
-                   ""},
+        LaunchCase{
+            "VscodeGetsThePathAfterTheEndOfOptions", "vscode", "dir/file.txt", "code", {"--", "@dir/file.txt"}, ""},
+        LaunchCase{
+            "VscodeGetsAFolderWithAQuote", "vscode", "dir/it's a folder", "code", {"--", "@dir/it's a folder"}, ""},
         LaunchCase{"T3CodeGetsTheFileFolder", "t3code", "dir/file.txt", "t3code", {"@dir"}, ""},
         LaunchCase{"T3CodeGetsAFolderItself", "t3code", "dir/it's a folder", "t3code", {"@dir/it's a folder"}, ""},
         LaunchCase{"T3CodeGetsTheParentOfAMissingPath", "t3code", "dir/missing.txt", "t3code", {"@dir"}, ""},
         LaunchCase{"AntigravityGetsThePath", "antigravity", "dir/file.txt", "antigravity", {"@dir/file.txt"}, ""},
         LaunchCase{"TerminalOpensInTheFileFolder", "terminal", "dir/file.txt", "xterm", {}, "@dir"},
-        LaunchCase{"TerminalOpensInAFolderWithAQuote", "terminal", "dir/it's a folder", "xterm", {},
-                   "@dir/it's a folder"}),
+        LaunchCase{
+            "TerminalOpensInAFolderWithAQuote", "terminal", "dir/it's a folder", "xterm", {}, "@dir/it's a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the terminals
@@ -248,8 +246,8 @@ TEST_P(Terminal, TriesEachInTurnAndStartsItInTheFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Terminal,
     ::testing::Values(
-        TerminalCase{"TheSystemChoiceFirst", {"xterm", "gnome-terminal", "x-terminal-emulator"}, {},
-                     "x-terminal-emulator", {}},
+        TerminalCase{
+            "TheSystemChoiceFirst", {"xterm", "gnome-terminal", "x-terminal-emulator"}, {}, "x-terminal-emulator", {}},
         TerminalCase{"TheUsersChoiceBeforeTheSystems", {"x-terminal-emulator", "myterm"}, "myterm", "myterm", {}},
         TerminalCase{"GnomeTerminal", {"gnome-terminal", "xterm"}, {}, "gnome-terminal", {"--working-directory=@"}},
         TerminalCase{"Konsole", {"konsole"}, {}, "konsole", {"--workdir", "@"}},
@@ -295,40 +293,41 @@ std::function<std::string(const TempDir&)> option_path_with(const char* program)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenInFailure,
-    ::testing::Values(
-        FailureCase{"TargetInOtherCase", "VSCode", a_file, "Unknown opener VSCode"},
-        FailureCase{"EmptyTarget", "", a_file, "Unknown opener "},
-        FailureCase{"T3CodeMissing", "t3code", a_file, "T3 Code isn't installed"},
-        FailureCase{"AntigravityMissing", "antigravity", a_file, "Antigravity isn't installed"},
-        FailureCase{"EditorMissing", "vscode", a_file, "No such file or directory (os error 2)"},
-        FailureCase{"NoTerminalAtAll", "terminal", a_file, "No such file or directory (os error 2)"},
-        // A path that is not a full one could read as an editor's option,
-        // so no editor starts on it, installed or not.
-        FailureCase{"VscodeGetsNoOptionForAPath", "vscode", option_path_with("code"),
-                    "Not a full path: --install-extension=evil.ext"},
-        FailureCase{"T3CodeGetsNoOptionForAPath", "t3code", option_path_with("t3code"),
-                    "Not a full path: --install-extension=evil.ext"},
-        FailureCase{"AntigravityGetsNoOptionForAPath", "antigravity", option_path_with("antigravity"),
-                    "Not a full path: --install-extension=evil.ext"},
-        FailureCase{"VscodeGetsNoRelativePath", "vscode", [](const TempDir&) { return std::string("dir/file.txt"); },
-                    "Not a full path: dir/file.txt"},
-        FailureCase{"TerminalFolderMissing", "terminal",
-                    [](const TempDir& tmp) {
-                      FakePrograms(tmp).add("xterm");
-                      return tmp / "gone/file.txt";
-                    },
-                    "No such file or directory (os error 2)"},
-        FailureCase{"NoSolutionFile", "visualstudio",
-                    [](const TempDir& tmp) {
-                      write_file(tmp / "sln/.sln", "");
-                      write_file(tmp / "sln/App.SLN", "");
-                      write_file(tmp / "sln/App.sln.bak", "");
-                      return tmp / "sln";
-                    },
-                    "No .sln file in this folder"},
-        FailureCase{"SolutionFolderMissing", "visualstudio", [](const TempDir& tmp) { return tmp / "missing"; },
-                    "No such file or directory (os error 2)"},
-        FailureCase{"SolutionFolderIsAFile", "visualstudio", a_file, "Not a directory (os error 20)"}),
+    ::testing::Values(FailureCase{"TargetInOtherCase", "VSCode", a_file, "Unknown opener VSCode"},
+                      FailureCase{"EmptyTarget", "", a_file, "Unknown opener "},
+                      FailureCase{"T3CodeMissing", "t3code", a_file, "T3 Code isn't installed"},
+                      FailureCase{"AntigravityMissing", "antigravity", a_file, "Antigravity isn't installed"},
+                      FailureCase{"EditorMissing", "vscode", a_file, "No such file or directory (os error 2)"},
+                      FailureCase{"NoTerminalAtAll", "terminal", a_file, "No such file or directory (os error 2)"},
+                      // A path that is not a full one could read as an editor's option,
+                      // so no editor starts on it, installed or not.
+                      FailureCase{"VscodeGetsNoOptionForAPath", "vscode", option_path_with("code"),
+                                  "Not a full path: --install-extension=evil.ext"},
+                      FailureCase{"T3CodeGetsNoOptionForAPath", "t3code", option_path_with("t3code"),
+                                  "Not a full path: --install-extension=evil.ext"},
+                      FailureCase{"AntigravityGetsNoOptionForAPath", "antigravity", option_path_with("antigravity"),
+                                  "Not a full path: --install-extension=evil.ext"},
+                      FailureCase{"VscodeGetsNoRelativePath", "vscode",
+                                  [](const TempDir&) { return std::string("dir/file.txt"); },
+                                  "Not a full path: dir/file.txt"},
+                      FailureCase{"TerminalFolderMissing", "terminal",
+                                  [](const TempDir& tmp) {
+                                    FakePrograms(tmp).add("xterm");
+                                    return tmp / "gone/file.txt";
+                                  },
+                                  "No such file or directory (os error 2)"},
+                      FailureCase{"NoSolutionFile", "visualstudio",
+                                  [](const TempDir& tmp) {
+                                    write_file(tmp / "sln/.sln", "");
+                                    write_file(tmp / "sln/App.SLN", "");
+                                    write_file(tmp / "sln/App.sln.bak", "");
+                                    return tmp / "sln";
+                                  },
+                                  "No .sln file in this folder"},
+                      FailureCase{"SolutionFolderMissing", "visualstudio",
+                                  [](const TempDir& tmp) { return tmp / "missing"; },
+                                  "No such file or directory (os error 2)"},
+                      FailureCase{"SolutionFolderIsAFile", "visualstudio", a_file, "Not a directory (os error 20)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the detached launch
@@ -341,7 +340,8 @@ TEST(DetachedLaunch, StartsCleanInItsOwnSessionAndIsReaped) {
   std::string program = fakes.add("tool");
   int leaked = open("/dev/null", O_RDONLY);
   ASSERT_GE(dup2(leaked, 57), 0);
-  struct sigaction ignore {}, old_action {};
+  struct sigaction ignore {
+  }, old_action{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGUSR1, &ignore, &old_action);
   sigset_t block, old_mask;
@@ -403,15 +403,22 @@ TEST_P(DetachedLaunchFailure, ComesBackAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DetachedLaunchFailure,
-    ::testing::Values(
-        StartFailureCase{"NotOnPath", [](FakePrograms&) { return std::string("no-such-program"); },
-                         "No such file or directory (os error 2)"},
-        StartFailureCase{"MissingPath", [](FakePrograms& f) { return f.bin() + "/missing"; },
-                         "No such file or directory (os error 2)"},
-        StartFailureCase{"NotExecutable", [](FakePrograms& f) { f.add_file("tool", "#!/bin/sh\n", 0644); return std::string("tool"); },
-                         "Permission denied (os error 13)"},
-        StartFailureCase{"NotAProgram", [](FakePrograms& f) { f.add_file("tool", "just text\n", 0755); return std::string("tool"); },
-                         "Exec format error (os error 8)"}),
+    ::testing::Values(StartFailureCase{"NotOnPath", [](FakePrograms&) { return std::string("no-such-program"); },
+                                       "No such file or directory (os error 2)"},
+                      StartFailureCase{"MissingPath", [](FakePrograms& f) { return f.bin() + "/missing"; },
+                                       "No such file or directory (os error 2)"},
+                      StartFailureCase{"NotExecutable",
+                                       [](FakePrograms& f) {
+                                         f.add_file("tool", "#!/bin/sh\n", 0644);
+                                         return std::string("tool");
+                                       },
+                                       "Permission denied (os error 13)"},
+                      StartFailureCase{"NotAProgram",
+                                       [](FakePrograms& f) {
+                                         f.add_file("tool", "just text\n", 0755);
+                                         return std::string("tool");
+                                       },
+                                       "Exec format error (os error 8)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DetachedLaunch, AWorkingFolderThatCannotBeEnteredFails) {
@@ -496,13 +503,11 @@ struct Desktop {
                "[Default Applications]\ntext/plain=quarn-recorder.desktop\n"
                "application/octet-stream=quarn-recorder.desktop\ninode/directory=quarn-recorder.desktop\n");
     make_dirs(tmp / "empty");
-    env = {{"XDG_DATA_HOME", tmp / "data"},
-           {"XDG_DATA_DIRS", "/usr/share"},  // the system's MIME database stays
-           {"XDG_CONFIG_HOME", tmp / "config"},
-           {"XDG_CONFIG_DIRS", tmp / "empty"},
-           {"XDG_RUNTIME_DIR", tmp / "empty"},
-           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (tmp / "no-bus")},
-           {"PATH", fakes.bin() + ":/usr/bin:/bin"}};
+    env = {
+        {"XDG_DATA_HOME", tmp / "data"},         {"XDG_DATA_DIRS", "/usr/share"},  // the system's MIME database stays
+        {"XDG_CONFIG_HOME", tmp / "config"},     {"XDG_CONFIG_DIRS", tmp / "empty"},
+        {"XDG_RUNTIME_DIR", tmp / "empty"},      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (tmp / "no-bus")},
+        {"PATH", fakes.bin() + ":/usr/bin:/bin"}};
   }
   Environment env;
 };
@@ -588,9 +593,10 @@ TEST(DesktopHandler, NoProgramForTheTypeGivesTheDesktopsText) {
   TempDir tmp;
   make_dirs(tmp / "empty");
   make_dirs(tmp / "a folder");
-  Environment bare = {{"XDG_DATA_HOME", tmp / "empty"},   {"XDG_DATA_DIRS", tmp / "empty"},
-                      {"XDG_CONFIG_HOME", tmp / "empty"}, {"XDG_CONFIG_DIRS", tmp / "empty"},
-                      {"XDG_RUNTIME_DIR", tmp / "empty"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (tmp / "no-bus")}};
+  Environment bare = {
+      {"XDG_DATA_HOME", tmp / "empty"},   {"XDG_DATA_DIRS", tmp / "empty"},
+      {"XDG_CONFIG_HOME", tmp / "empty"}, {"XDG_CONFIG_DIRS", tmp / "empty"},
+      {"XDG_RUNTIME_DIR", tmp / "empty"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (tmp / "no-bus")}};
   EXPECT_EQ(open_in_helper("default", tmp / "a folder", bare),
             R"({"err":"No application is registered as handling this file"})");
 }
@@ -617,10 +623,10 @@ class FakeFileManager {
       g_dbus_connection_register_object(bus_, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this,
                                         nullptr, &error);
       g_dbus_node_info_unref(node);
-      GVariant* owned = g_dbus_connection_call_sync(
-          bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-          nullptr, &error);
+      GVariant* owned =
+          g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u),
+                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
       if (owned) g_variant_unref(owned);
     }
     g_main_context_pop_thread_default(context_);
@@ -638,7 +644,12 @@ class FakeFileManager {
   ~FakeFileManager() {
     // Quits from inside the loop, so a quit before it runs is not lost.
     g_main_context_invoke(
-        context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; }, loop_);
+        context_,
+        [](gpointer loop) {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_);
     thread_.join();
     if (bus_) {
       g_dbus_connection_close_sync(bus_, nullptr, nullptr);

@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         PlacesCase{"AllFourInTheirOrder",
                    [](const TempDir& tmp) {
-                     for (const char* f : {"Pictures", "Documents", "Downloads", "Desktop"}) make_dirs(tmp / (std::string("home/") + f));
+                     for (const char* f : {"Pictures", "Documents", "Downloads", "Desktop"})
+                       make_dirs(tmp / (std::string("home/") + f));
                      return Environment{{"HOME", tmp / "home"}, {"XDG_CONFIG_HOME", tmp / "config"}};
                    },
                    [](const TempDir& tmp) {
@@ -137,13 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                      place("Desktop", tmp / "home/Desktop", "desktop"),
                                                      place("Downloads", tmp / "home/Downloads", "downloads"),
                                                      place("Documents", tmp / "home/Documents", "documents"),
-                                                     place("Pictures", tmp / "home/Pictures", "pictures"), kRoot};
+                                                     place("Pictures", tmp / "home/Pictures", "pictures"),
+                                                     kRoot};
                    }},
         PlacesCase{"HomeUnsetGivesDrivesOnly",
                    [](const TempDir& tmp) {
                      // Settings naming an existing folder change nothing without a home.
                      make_dirs(tmp / "elsewhere/Bilder");
-                     write_file(tmp / "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + (tmp / "elsewhere/Bilder") + "\"\n");
+                     write_file(tmp / "config/user-dirs.dirs",
+                                "XDG_PICTURES_DIR=\"" + (tmp / "elsewhere/Bilder") + "\"\n");
                      return Environment{{"XDG_CONFIG_HOME", tmp / "config"}};
                    },
                    [](const TempDir&) { return std::vector<std::string>{kRoot}; }},
@@ -190,9 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                      write_file(tmp / "config/user-dirs.dirs",
                                 "# written by the desktop\n"
                                 "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-                                "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9" "chargements\"\n"
+                                "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+                                "chargements\"\n"
                                 "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"
-                                "XDG_PICTURES_DIR=\"" + (tmp / "elsewhere/Bilder") + "\"\n");
+                                "XDG_PICTURES_DIR=\"" +
+                                    (tmp / "elsewhere/Bilder") + "\"\n");
                      return Environment{{"HOME", tmp / "home"}, {"XDG_CONFIG_HOME", tmp / "config"}};
                    },
                    [](const TempDir& tmp) {

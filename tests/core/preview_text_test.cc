@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"ZeroAfterTheProbeStaysInTheText", with_byte_at(4096, '\0', 4100),
                     text_reply(std::string(4096, 'a') + "\\u0000" + "aaa", 4100)},
         ContentCase{"Utf16IsBinary", std::string("\xFF\xFEh\0i\0!\0", 8), binary_reply(8)},
-        ContentCase{"Latin1ByteBecomesReplacement", "caf\xE9 au lait", text_reply("caf" + kReplacement + " au lait", 12)},
-        ContentCase{"CharacterCutAtTheReadLimitIsOneReplacement",
-                    std::string(49151, 'a') + "\xE2\x82\xAC" + "tail",
+        ContentCase{"Latin1ByteBecomesReplacement", "caf\xE9 au lait",
+                    text_reply("caf" + kReplacement + " au lait", 12)},
+        ContentCase{"CharacterCutAtTheReadLimitIsOneReplacement", std::string(49151, 'a') + "\xE2\x82\xAC" + "tail",
                     text_reply(std::string(49151, 'a') + kReplacement, 49158)},
         ContentCase{"ByteOrderMarkIsKept", "\xEF\xBB\xBFhi", text_reply("\xEF\xBB\xBFhi", 5)},
         ContentCase{"EscapesForJson", "a \"q\" \\ \t\r\n", text_reply("a \\\"q\\\" \\\\ \\t\\r\\n", 11)}),
@@ -99,29 +99,28 @@ TEST_P(PreviewFailure, AnswersTheErrorText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewFailure,
-    ::testing::Values(
-        FailureCase{"MissingPath", [](const TempDir& tmp) { return tmp / "missing.txt"; },
-                    [](const std::string&) { return "No such file or directory (os error 2)"; }},
-        FailureCase{"DanglingLink",
-                    [](const TempDir& tmp) {
-                      make_symlink("missing.txt", tmp / "dangling");
-                      return tmp / "dangling";
-                    },
-                    [](const std::string&) { return "No such file or directory (os error 2)"; }},
-        FailureCase{"FileUsedAsFolder",
-                    [](const TempDir& tmp) {
-                      write_file(tmp / "file", "x");
-                      return tmp / "file/README.md";
-                    },
-                    [](const std::string&) { return "Not a directory (os error 20)"; }},
-        FailureCase{"Folder",
-                    [](const TempDir& tmp) {
-                      make_dirs(tmp / "folder");
-                      return tmp / "folder";
-                    },
-                    [](const std::string&) { return "Is a directory (os error 21)"; }},
-        FailureCase{"Device", [](const TempDir&) { return std::string("/dev/zero"); },
-                    [](const std::string& path) { return path + " is not a regular file"; }}),
+    ::testing::Values(FailureCase{"MissingPath", [](const TempDir& tmp) { return tmp / "missing.txt"; },
+                                  [](const std::string&) { return "No such file or directory (os error 2)"; }},
+                      FailureCase{"DanglingLink",
+                                  [](const TempDir& tmp) {
+                                    make_symlink("missing.txt", tmp / "dangling");
+                                    return tmp / "dangling";
+                                  },
+                                  [](const std::string&) { return "No such file or directory (os error 2)"; }},
+                      FailureCase{"FileUsedAsFolder",
+                                  [](const TempDir& tmp) {
+                                    write_file(tmp / "file", "x");
+                                    return tmp / "file/README.md";
+                                  },
+                                  [](const std::string&) { return "Not a directory (os error 20)"; }},
+                      FailureCase{"Folder",
+                                  [](const TempDir& tmp) {
+                                    make_dirs(tmp / "folder");
+                                    return tmp / "folder";
+                                  },
+                                  [](const std::string&) { return "Is a directory (os error 21)"; }},
+                      FailureCase{"Device", [](const TempDir&) { return std::string("/dev/zero"); },
+                                  [](const std::string& path) { return path + " is not a regular file"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runs `body` in a child that an alarm ends after `seconds`, so a call that

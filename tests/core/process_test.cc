@@ -26,8 +26,8 @@
 namespace quarn {
 namespace {
 
-using platform::RunRequest;
 using platform::run_program;
+using platform::RunRequest;
 
 // No child of this process has ended without being reaped. Asked with
 // WNOWAIT, so children that other parts of the process wait for stay theirs.
@@ -245,8 +245,7 @@ TEST_F(RaisedOpenFileLimit, ALaunchedProgramStartsWithTheLimitWeStartedWith) {
   std::string out = tmp_ / "limit";
   std::string done = tmp_ / "done";
   const std::string launched = in_a_host_that_raised_its_limit([&] {
-    platform::Status status =
-        platform::launch_detached({"sh", {"-c", "ulimit -Sn > \"$0\"; touch \"$1\"", out, done}});
+    platform::Status status = platform::launch_detached({"sh", {"-c", "ulimit -Sn > \"$0\"; touch \"$1\"", out, done}});
     return status.ok() ? std::string("launched") : status.error().message();
   });
   ASSERT_EQ(launched, "launched");

@@ -65,20 +65,23 @@ TEST_P(Score, RanksByTheFourTiers) {
       << GetParam().name << " / " << GetParam().needle;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Score,
-    ::testing::Values(ScoreCase{"abc", "abc", 1000}, ScoreCase{"abcdef", "abc", 794}, ScoreCase{"xxabc", "abc", 593},
-                      ScoreCase{"a_b_c", "abc", 293}, ScoreCase{"cab", "abc", std::nullopt},
-                      ScoreCase{"readme", "readme", 1000}, ScoreCase{"readme.md", "readme", 791},
-                      // Characters after the last matched one are not counted.
-                      ScoreCase{"axcyyyy", "ac", 292},
-                      // L and P count bytes; G counts characters.
-                      ScoreCase{"\xC3\xA4rger.md", "rger", 600 - 9 - 2}, ScoreCase{"a\xC3\xA9" "c", "ac", 300 - 4 - 1},
-                      ScoreCase{"\xC3\xA4\xC3\xB6", "\xC3\xB6", 600 - 4 - 2},
-                      ScoreCase{"\xC3\xA4x\xC3\xB6", "\xC3\xA4\xC3\xB6", 300 - 5 - 1},
-                      // A long name sinks below zero but still matches.
-                      ScoreCase{std::string(400, 'a') + "b", "ab", 600 - 401 - 399},
-                      ScoreCase{"anything", "", 0}));
+INSTANTIATE_TEST_SUITE_P(Table, Score,
+                         ::testing::Values(ScoreCase{"abc", "abc", 1000}, ScoreCase{"abcdef", "abc", 794},
+                                           ScoreCase{"xxabc", "abc", 593}, ScoreCase{"a_b_c", "abc", 293},
+                                           ScoreCase{"cab", "abc", std::nullopt}, ScoreCase{"readme", "readme", 1000},
+                                           ScoreCase{"readme.md", "readme", 791},
+                                           // Characters after the last matched one are not counted.
+                                           ScoreCase{"axcyyyy", "ac", 292},
+                                           // L and P count bytes; G counts characters.
+                                           ScoreCase{"\xC3\xA4rger.md", "rger", 600 - 9 - 2},
+                                           ScoreCase{"a\xC3\xA9"
+                                                     "c",
+                                                     "ac", 300 - 4 - 1},
+                                           ScoreCase{"\xC3\xA4\xC3\xB6", "\xC3\xB6", 600 - 4 - 2},
+                                           ScoreCase{"\xC3\xA4x\xC3\xB6", "\xC3\xA4\xC3\xB6", 300 - 5 - 1},
+                                           // A long name sinks below zero but still matches.
+                                           ScoreCase{std::string(400, 'a') + "b", "ab", 600 - 401 - 399},
+                                           ScoreCase{"anything", "", 0}));
 
 struct QueryCase {
   const char* query;
@@ -102,20 +105,17 @@ TEST_P(PrepareQuery, SplitsOffTheFirstExtensionClause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrepareQuery,
-    ::testing::Values(QueryCase{"cfg ext:toml,json main", "cfg main", true, {"toml", "json"}},
-                      QueryCase{"ext:rs", "", true, {"rs"}},
-                      QueryCase{"text:x", "t", true, {"x"}},  // the clause may start inside a word
-                      QueryCase{"ext:", "", true, {}},
-                      QueryCase{"ext: rs", "rs", true, {}},  // the list ends at the first space
-                      QueryCase{"ext:.rs", "", true, {".rs"}},
-                      QueryCase{"ext:rs,,md y", "y", true, {"rs", "md"}},
-                      QueryCase{"ext:rs,RS,Rs", "", true, {"rs"}},
-                      QueryCase{"a ext:rs ext:md", "a ext:md", true, {"rs"}},
-                      QueryCase{"Main EXT:RS,Toml", "main", true, {"rs", "toml"}},
-                      QueryCase{"ext:md\tnotes", "", true, {"md\tnotes"}},  // only U+0020 ends the list
-                      QueryCase{"   readme  ", "readme", false, {}},
-                      QueryCase{"\t\xC3\x84RGER\xE3\x80\x80", "\xC3\xA4rger", false, {}},  // Unicode case and space
-                      QueryCase{"   ", "", false, {}}));
+    ::testing::Values(
+        QueryCase{"cfg ext:toml,json main", "cfg main", true, {"toml", "json"}}, QueryCase{"ext:rs", "", true, {"rs"}},
+        QueryCase{"text:x", "t", true, {"x"}},                                  // the clause may start inside a word
+        QueryCase{"ext:", "", true, {}}, QueryCase{"ext: rs", "rs", true, {}},  // the list ends at the first space
+        QueryCase{"ext:.rs", "", true, {".rs"}}, QueryCase{"ext:rs,,md y", "y", true, {"rs", "md"}},
+        QueryCase{"ext:rs,RS,Rs", "", true, {"rs"}}, QueryCase{"a ext:rs ext:md", "a ext:md", true, {"rs"}},
+        QueryCase{"Main EXT:RS,Toml", "main", true, {"rs", "toml"}},
+        QueryCase{"ext:md\tnotes", "", true, {"md\tnotes"}},  // only U+0020 ends the list
+        QueryCase{"   readme  ", "readme", false, {}},
+        QueryCase{"\t\xC3\x84RGER\xE3\x80\x80", "\xC3\xA4rger", false, {}},  // Unicode case and space
+        QueryCase{"   ", "", false, {}}));
 
 // --- whole searches on real trees -------------------------------------------
 
@@ -152,8 +152,14 @@ TEST(Search, GivesTheBestHitsAsEntryRecords) {
   // and a dot-file is not hidden; folders have an extension too.
   json hits = json::parse(reply.text)["hits"];
   EXPECT_EQ(names(json{{"hits", hits}}), (std::vector<std::string>{"readme", "readme.d", "README.md", ".readme.txt"}));
-  EXPECT_EQ(hits[1], (json{{"name", "readme.d"}, {"path", tmp / "readme.d"}, {"is_dir", true}, {"size", 0},
-                           {"modified", hits[1]["modified"]}, {"created", 0.0}, {"ext", "d"}, {"hidden", false},
+  EXPECT_EQ(hits[1], (json{{"name", "readme.d"},
+                           {"path", tmp / "readme.d"},
+                           {"is_dir", true},
+                           {"size", 0},
+                           {"modified", hits[1]["modified"]},
+                           {"created", 0.0},
+                           {"ext", "d"},
+                           {"hidden", false},
                            {"project", nullptr}}));
   EXPECT_GT(hits[1]["modified"].get<double>(), 0);
   EXPECT_EQ(hits[3]["hidden"], false);
@@ -229,8 +235,8 @@ TEST_P(SkipSet, IsAHitButNeverEnteredAndOnlyInExactCase) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SkipSet,
                          ::testing::Values("node_modules", ".git", "target", "$RECYCLE.BIN",
-                                           "System Volume Information", "bin", "obj", ".next", "dist",
-                                           "__pycache__", ".venv", "venv"));
+                                           "System Volume Information", "bin", "obj", ".next", "dist", "__pycache__",
+                                           ".venv", "venv"));
 
 TEST(Search, LinksAreHitsButNeverFollowedSoCyclesEnd) {
   TempDir tmp;
@@ -265,8 +271,8 @@ TEST(Search, WalksDepthFirstReadingTheLastListedFolderFirst) {
 TEST(Search, TheCutBackKeepsTheBestAndTheWalkOrderOfEqualScores) {
   TempDir tmp;
   for (int i = 0; i < 100; ++i) write_file(tmp / ("zzzzzq" + std::to_string(1000 + i)), "x");  // 600 - 10 - 5
-  for (const char* tie : {"q1x", "q2x", "q3x", "q4x", "q5x"}) write_file(tmp / tie, "x");         // 800 - 3
-  write_file(tmp / "q", "x");                                                                    // 1000
+  for (const char* tie : {"q1x", "q2x", "q3x", "q4x", "q5x"}) write_file(tmp / tie, "x");      // 800 - 3
+  write_file(tmp / "q", "x");                                                                  // 1000
   std::vector<std::string> expected{"q"};
   for (const auto& n : listing(tmp.path())) {
     if (n.size() == 3 && expected.size() < 4) expected.push_back(n);

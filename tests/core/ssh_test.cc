@@ -4,9 +4,9 @@
 // run as the throwaway user the server fixture makes (see sshd.h). The
 // remote side is this same machine, so a remote listing is checked against
 // the files' own metadata.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +37,6 @@
 namespace quarn {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
 using quarn::testing::FakePrograms;
 using quarn::testing::make_dirs;
 using quarn::testing::make_symlink;
@@ -49,15 +45,17 @@ using quarn::testing::ScopedEnv;
 using quarn::testing::SshServer;
 using quarn::testing::TempDir;
 using quarn::testing::write_file;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 using Json = nlohmann::ordered_json;
 
 // Cases print as their names, so the names of the tests stay the same from
 // one listing to the next.
 template <class Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
@@ -109,10 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostsCase{"NegationIsPartOfTheName", "Host !bastion\n", {"!bastion"}},
         HostsCase{"CrLfLines", "Host a b\r\nHost c\r\n", {"a", "b", "c"}},
         HostsCase{"LastLineWithoutLineFeed", "Host a\nHost b", {"a", "b"}},
-        HostsCase{"UnicodeSpacesSplitAndTrim", "\xE3\x80\x80Host a\xC2\xA0" "b\xE2\x80\x83\n", {"a", "b"}},
+        HostsCase{"UnicodeSpacesSplitAndTrim",
+                  "\xE3\x80\x80Host a\xC2\xA0"
+                  "b\xE2\x80\x83\n",
+                  {"a", "b"}},
         HostsCase{"MatchAndIncludeHaveNoEffect", "Match host x\n  Host inner\nInclude other\n", {"inner"}},
-        HostsCase{"InvalidUtf8AnywhereGivesNothing", "Host a\nHost b\xFF\n", {}},
-        HostsCase{"Empty", "", {}}),
+        HostsCase{"InvalidUtf8AnywhereGivesNothing", "Host a\nHost b\xFF\n", {}}, HostsCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HostsFileCase {
@@ -133,57 +133,58 @@ TEST_P(SshHosts, ReadsTheProfileFoldersConfig) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SshHosts,
-    ::testing::Values(
-        HostsFileCase{"ConfigFile",
-                      [](const TempDir& tmp) {
-                        write_file(tmp / "home/.ssh/config", "Host web \"quoted\"\r\n  HostName 10.0.0.1\r\nHost *\r\n");
-                        return tmp / "home";
-                      },
-                      R"(["web","\"quoted\""])"},
-        HostsFileCase{"NoSshFolder", [](const TempDir& tmp) { return tmp.path(); }, "[]"},
-        HostsFileCase{"ConfigIsAFolder",
-                      [](const TempDir& tmp) {
-                        make_dirs(tmp / "home/.ssh/config");
-                        return tmp / "home";
-                      },
-                      "[]"},
-        HostsFileCase{"InvalidUtf8", [](const TempDir& tmp) {
-                        write_file(tmp / "home/.ssh/config", "Host caf\xE9\n");
-                        return tmp / "home";
-                      },
-                      "[]"},
-        HostsFileCase{"ConfigIsALinkToAFile",
-                      [](const TempDir& tmp) {
-                        write_file(tmp / "real", "Host linked\n");
-                        make_dirs(tmp / "home/.ssh");
-                        make_symlink(tmp / "real", tmp / "home/.ssh/config");
-                        return tmp / "home";
-                      },
-                      R"(["linked"])"},
-        // Several MiB is not a configuration; before the cap this one was
-        // read whole and its first line answered.
-        HostsFileCase{"ConfigOverTheCap",
-                      [](const TempDir& tmp) {
-                        write_file(tmp / "home/.ssh/config", "Host big\n" + std::string(3 << 20, '#'));
-                        return tmp / "home";
-                      },
-                      "[]"},
-        // A device would never end: read whole, memory grew without limit.
-        HostsFileCase{"ConfigIsALinkToDevZero",
-                      [](const TempDir& tmp) {
-                        make_dirs(tmp / "home/.ssh");
-                        make_symlink("/dev/zero", tmp / "home/.ssh/config");
-                        return tmp / "home";
-                      },
-                      "[]"},
-        HostsFileCase{"HomeUnset", [](const TempDir&) { return std::nullopt; }, "[]"},
-        HostsFileCase{"HomeEmpty", [](const TempDir&) { return std::string(); }, "[]"},
-        HostsFileCase{"HomeNotUtf8",
-                      [](const TempDir& tmp) {
-                        write_file(tmp / "h\xFF/.ssh/config", "Host web\n");
-                        return tmp / "h\xFF";
-                      },
-                      "[]"}),
+    ::testing::Values(HostsFileCase{"ConfigFile",
+                                    [](const TempDir& tmp) {
+                                      write_file(tmp / "home/.ssh/config",
+                                                 "Host web \"quoted\"\r\n  HostName 10.0.0.1\r\nHost *\r\n");
+                                      return tmp / "home";
+                                    },
+                                    R"(["web","\"quoted\""])"},
+                      HostsFileCase{"NoSshFolder", [](const TempDir& tmp) { return tmp.path(); }, "[]"},
+                      HostsFileCase{"ConfigIsAFolder",
+                                    [](const TempDir& tmp) {
+                                      make_dirs(tmp / "home/.ssh/config");
+                                      return tmp / "home";
+                                    },
+                                    "[]"},
+                      HostsFileCase{"InvalidUtf8",
+                                    [](const TempDir& tmp) {
+                                      write_file(tmp / "home/.ssh/config", "Host caf\xE9\n");
+                                      return tmp / "home";
+                                    },
+                                    "[]"},
+                      HostsFileCase{"ConfigIsALinkToAFile",
+                                    [](const TempDir& tmp) {
+                                      write_file(tmp / "real", "Host linked\n");
+                                      make_dirs(tmp / "home/.ssh");
+                                      make_symlink(tmp / "real", tmp / "home/.ssh/config");
+                                      return tmp / "home";
+                                    },
+                                    R"(["linked"])"},
+                      // Several MiB is not a configuration; before the cap this one was
+                      // read whole and its first line answered.
+                      HostsFileCase{"ConfigOverTheCap",
+                                    [](const TempDir& tmp) {
+                                      write_file(tmp / "home/.ssh/config", "Host big\n" + std::string(3 << 20, '#'));
+                                      return tmp / "home";
+                                    },
+                                    "[]"},
+                      // A device would never end: read whole, memory grew without limit.
+                      HostsFileCase{"ConfigIsALinkToDevZero",
+                                    [](const TempDir& tmp) {
+                                      make_dirs(tmp / "home/.ssh");
+                                      make_symlink("/dev/zero", tmp / "home/.ssh/config");
+                                      return tmp / "home";
+                                    },
+                                    "[]"},
+                      HostsFileCase{"HomeUnset", [](const TempDir&) { return std::nullopt; }, "[]"},
+                      HostsFileCase{"HomeEmpty", [](const TempDir&) { return std::string(); }, "[]"},
+                      HostsFileCase{"HomeNotUtf8",
+                                    [](const TempDir& tmp) {
+                                      write_file(tmp / "h\xFF/.ssh/config", "Host web\n");
+                                      return tmp / "h\xFF";
+                                    },
+                                    "[]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO at the configuration's place: opening it for reading waited for a
@@ -233,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"EmptyOutputIsTheRoot", "", R"({"cwd":"/","entries":[]})"},
         ParseCase{"EmptyFolder", "  /home/u/empty \n", R"({"cwd":"/home/u/empty","entries":[]})"},
-        ParseCase{"FilesAndFoldersInOutputOrder",
-                  "/srv\nf\t12 1700000000\tb.TXT\nd\t4096 1700000001\ta\n",
+        ParseCase{"FilesAndFoldersInOutputOrder", "/srv\nf\t12 1700000000\tb.TXT\nd\t4096 1700000001\ta\n",
                   R"({"cwd":"/srv","entries":[)" +
                       entry_json("b.TXT", "/srv/b.TXT", false, 12, 1700000000, "txt", false) + "," +
                       entry_json("a", "/srv/a", true, 0, 1700000001, "", false) + "]}"},
@@ -244,21 +244,21 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"cwd":"/r","entries":[)" + entry_json("a\tb.c", "/r/a\tb.c", false, 1, 2, "c", false) + "]}"},
         ParseCase{"ALineFeedInANameBreaksIt", "/r\nf\t1 2\tfirst\nsecond\n",
                   R"({"cwd":"/r","entries":[)" + entry_json("first", "/r/first", false, 1, 2, "", false) + "]}"},
-        ParseCase{"LinesWithoutTwoTabsSkipped", "/r\nnothing\nf\tonly one\n\n",
-                  R"({"cwd":"/r","entries":[]})"},
+        ParseCase{"LinesWithoutTwoTabsSkipped", "/r\nnothing\nf\tonly one\n\n", R"({"cwd":"/r","entries":[]})"},
         ParseCase{"StatFailedEverywhere", "/r\nf\t\t.env\n",
                   R"({"cwd":"/r","entries":[)" + entry_json(".env", "/r/.env", false, 0, 0, "", true) + "]}"},
-        ParseCase{"NumbersAsPrinted", "/r\nf\t+7 1.5 extra\tx.tar.gz\nf\t-1 later\t..\nf\t99999999999999999999 nan\tn.\n",
+        ParseCase{"NumbersAsPrinted",
+                  "/r\nf\t+7 1.5 extra\tx.tar.gz\nf\t-1 later\t..\nf\t99999999999999999999 nan\tn.\n",
                   R"({"cwd":"/r","entries":[)" + entry_json("x.tar.gz", "/r/x.tar.gz", false, 7, 1.5, "gz", false) +
                       "," + entry_json("..", "/r/..", false, 0, 0, "", true) + "," +
                       entry_json("n.", "/r/n.", false, 0, 0, "", false) + "]}"},
         ParseCase{"TypeMustBeExactlyD", "/r\nD\t3 4\tX.Md\n",
                   R"({"cwd":"/r","entries":[)" + entry_json("X.Md", "/r/X.Md", false, 3, 4, "md", false) + "]}"},
-        ParseCase{"InvalidBytesReplaced", "/r\nf\t1 2\tbad\xFF.bin\n",
-                  R"({"cwd":"/r","entries":[)" +
-                      entry_json("bad" + kReplacement + ".bin", "/r/bad" + kReplacement + ".bin", false, 1, 2, "bin",
-                                 false) +
-                      "]}"}),
+        ParseCase{
+            "InvalidBytesReplaced", "/r\nf\t1 2\tbad\xFF.bin\n",
+            R"({"cwd":"/r","entries":[)" +
+                entry_json("bad" + kReplacement + ".bin", "/r/bad" + kReplacement + ".bin", false, 1, 2, "bin", false) +
+                "]}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- without a server
@@ -315,13 +315,18 @@ TEST(SshDownload, SavesToTheDownloadsPlace) {
   // A stand-in scp that writes the copy where it is told (its last argument).
   fakes.add_file("scp", "#!/bin/sh\nfor last; do :; done\necho copied > \"$last\"\n", 0755);
   make_dirs(tmp / "home");
-  std::string localised = tmp / "home/T\xC3\xA9l\xC3\xA9" "chargements";
-  write_file(tmp / "config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9" "chargements\"\n");
+  std::string localised = tmp /
+                          "home/T\xC3\xA9l\xC3\xA9"
+                          "chargements";
+  write_file(tmp / "config/user-dirs.dirs",
+             "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+             "chargements\"\n");
   struct Case {
     const char* name;
     std::string config_home, folder;
   };
-  for (const Case& c : {Case{"settings", tmp / "config", localised}, Case{"none", tmp / "no-config", tmp / "home/Downloads"}}) {
+  for (const Case& c :
+       {Case{"settings", tmp / "config", localised}, Case{"none", tmp / "no-config", tmp / "home/Downloads"}}) {
     SCOPED_TRACE(c.name);
     make_dirs(c.folder);
     std::vector<std::string> env{"HOME=" + tmp / "home", "XDG_CONFIG_HOME=" + c.config_home, "PATH=" + fakes.bin(),
@@ -416,10 +421,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SshOpenLaunch,
     ::testing::Values(
         OpenLaunchCase{"TerminalRunsSsh", "terminal", "xterm", {"-e", "ssh", "-t", "--", "me@web", kRemoteShell}},
-        OpenLaunchCase{"GnomeTerminalTakesTheCommandAfterDashes", "terminal", "gnome-terminal",
+        OpenLaunchCase{"GnomeTerminalTakesTheCommandAfterDashes",
+                       "terminal",
+                       "gnome-terminal",
                        {"--", "ssh", "-t", "--", "me@web", kRemoteShell}},
         OpenLaunchCase{"KittyTakesTheCommandAsIs", "terminal", "kitty", {"ssh", "-t", "--", "me@web", kRemoteShell}},
-        OpenLaunchCase{"VscodeGetsTheAddressUnescaped", "vscode", "code",
+        OpenLaunchCase{"VscodeGetsTheAddressUnescaped",
+                       "vscode",
+                       "code",
                        {"--folder-uri", "vscode-remote://ssh-remote+me@web/srv/it's my dir"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -504,9 +513,9 @@ Json local_entry(const std::string& folder, const std::string& name, const std::
   struct stat own, target;
   EXPECT_EQ(lstat(path.c_str(), &own), 0) << path;
   bool dir = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-  std::string json = entry_json(shown_name, folder + "/" + shown_name, dir, dir ? 0 : own.st_size,
-                                static_cast<double>(own.st_mtime), dir ? "" : fs::extension_of(shown_name),
-                                shown_name[0] == '.');
+  std::string json =
+      entry_json(shown_name, folder + "/" + shown_name, dir, dir ? 0 : own.st_size, static_cast<double>(own.st_mtime),
+                 dir ? "" : fs::extension_of(shown_name), shown_name[0] == '.');
   return Json::parse(json);
 }
 
@@ -520,8 +529,8 @@ TEST_F(SshRemote, ListsAFolderAsItsFilesAre) {
   std::map<std::string, Json> got;
   for (const Json& e : listing["entries"]) got[e["name"].get<std::string>()] = e;
   std::map<std::string, Json> expected;
-  for (const char* name : {"plain.txt", "with space.MD", "O'Brien", "tab\there.txt", "-dash.txt", ".hidden",
-                           "..double", "dangling", "linked dir", "sub"}) {
+  for (const char* name : {"plain.txt", "with space.MD", "O'Brien", "tab\there.txt", "-dash.txt", ".hidden", "..double",
+                           "dangling", "linked dir", "sub"}) {
     expected[name] = local_entry(folder, name, name);
   }
   expected["bad" + kReplacement + ".bin"] = local_entry(folder, "bad\xFF.bin", "bad" + kReplacement + ".bin");
@@ -599,8 +608,8 @@ TEST_F(SshRemote, AMissingFolderGivesTheRemoteShellsMessage) {
 TEST_F(SshRemote, AClosedPortGivesTheClientsMessage) {
   Reply reply = list(SshServer::kClosedHost, "/");
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.text, "ssh: connect to host 127.0.0.1 port " + std::to_string(server().closed_port()) +
-                            ": Connection refused");
+  EXPECT_EQ(reply.text,
+            "ssh: connect to host 127.0.0.1 port " + std::to_string(server().closed_port()) + ": Connection refused");
 }
 
 TEST_F(SshRemote, AHostThatAsksForAPasswordFailsInsteadOfPrompting) {
@@ -636,8 +645,8 @@ TEST_F(SshRemote, DownloadsAFolderTwiceWithEverythingInIt) {
 
 struct NameCase {
   const char* name;
-  std::string remote;   // relative to the home folder
-  std::string local;    // the name in Downloads
+  std::string remote;  // relative to the home folder
+  std::string local;   // the name in Downloads
   std::string content;
 };
 

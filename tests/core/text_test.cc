@@ -25,16 +25,16 @@ TEST_P(Lossy, ReplacesEachMaximalInvalidSequence) {
 }
 
 #define FFFD "\xEF\xBF\xBD"
-INSTANTIATE_TEST_SUITE_P(
-    Table, Lossy,
-    ::testing::Values(LossyCase{"plain", "plain"}, LossyCase{"caf\xC3\xA9", "caf\xC3\xA9"},
-                      LossyCase{"caf\xE9!", "caf" FFFD "!"},                      // Latin-1
-                      LossyCase{"end\xE2\x82", "end" FFFD},                       // truncated at the end
-                      LossyCase{"\xF0\x9F\x98", FFFD},                            // truncated four-byte
-                      LossyCase{"\xC0\xAF", FFFD FFFD},                           // overlong
-                      LossyCase{"\xED\xA0\x80", FFFD FFFD FFFD},                  // surrogate
-                      LossyCase{"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},         // above U+10FFFF
-                      LossyCase{"\xE2\x82\xAC\xFF\xE2\x82\xAC", "\xE2\x82\xAC" FFFD "\xE2\x82\xAC"}));
+INSTANTIATE_TEST_SUITE_P(Table, Lossy,
+                         ::testing::Values(LossyCase{"plain", "plain"}, LossyCase{"caf\xC3\xA9", "caf\xC3\xA9"},
+                                           LossyCase{"caf\xE9!", "caf" FFFD "!"},               // Latin-1
+                                           LossyCase{"end\xE2\x82", "end" FFFD},                // truncated at the end
+                                           LossyCase{"\xF0\x9F\x98", FFFD},                     // truncated four-byte
+                                           LossyCase{"\xC0\xAF", FFFD FFFD},                    // overlong
+                                           LossyCase{"\xED\xA0\x80", FFFD FFFD FFFD},           // surrogate
+                                           LossyCase{"\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},  // above U+10FFFF
+                                           LossyCase{"\xE2\x82\xAC\xFF\xE2\x82\xAC",
+                                                     "\xE2\x82\xAC" FFFD "\xE2\x82\xAC"}));
 
 struct LowerCase {
   const char* in;
@@ -45,12 +45,12 @@ class Lower : public ::testing::TestWithParam<LowerCase> {};
 
 TEST_P(Lower, IsFullUnicodeLowerCasing) { EXPECT_EQ(text::lower(GetParam().in), GetParam().out); }
 
-INSTANTIATE_TEST_SUITE_P(Table, Lower,
-                         ::testing::Values(LowerCase{"README.MD", "readme.md"},
-                                           LowerCase{"\xC3\x84PFEL", "\xC3\xA4pfel"},           // Äpfel
-                                           LowerCase{"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82"},  // final sigma
-                                           LowerCase{"\xC4\xB0", "i\xCC\x87"},                  // dotted capital I
-                                           LowerCase{"\xE1\xBA\x9E", "\xC3\x9F"}));             // capital sharp s
+INSTANTIATE_TEST_SUITE_P(
+    Table, Lower,
+    ::testing::Values(LowerCase{"README.MD", "readme.md"}, LowerCase{"\xC3\x84PFEL", "\xC3\xA4pfel"},  // Äpfel
+                      LowerCase{"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82"},               // final sigma
+                      LowerCase{"\xC4\xB0", "i\xCC\x87"},       // dotted capital I
+                      LowerCase{"\xE1\xBA\x9E", "\xC3\x9F"}));  // capital sharp s
 
 struct ExtCase {
   const char* name;
@@ -64,7 +64,11 @@ TEST_P(Extension, FollowsTheLastDot) { EXPECT_EQ(fs::extension_of(GetParam().nam
 INSTANTIATE_TEST_SUITE_P(Table, Extension,
                          ::testing::Values(ExtCase{"a.TXT", "txt"}, ExtCase{"archive.tar.GZ", "gz"},
                                            ExtCase{".gitignore", ""}, ExtCase{"README", ""}, ExtCase{"name.", ""},
-                                           ExtCase{"..", ""}, ExtCase{"x.\xC3\x84" "BC", "\xC3\xA4" "bc"},
+                                           ExtCase{"..", ""},
+                                           ExtCase{"x.\xC3\x84"
+                                                   "BC",
+                                                   "\xC3\xA4"
+                                                   "bc"},
                                            ExtCase{"bad.\xFF", FFFD}));
 
 TEST(RecordTime, KeepsTheFractionToTenthsOfAMicrosecondAndZeroesTimesBefore1970) {

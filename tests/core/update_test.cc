@@ -13,8 +13,8 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -77,8 +77,8 @@ TEST(Version, OrdersAsSemanticVersioningSays) {
 }
 
 TEST(Version, RefusesWhatIsNotASemanticVersion) {
-  for (const char* text : {"", "1", "1.2", "1.2.3.4", "v1.2.3", "01.2.3", "1.02.3", "1.2.3-", "1.2.3-01",
-                           "1.2.3-a..b", "1.2.3+", "1.2.3-a_b", " 1.2.3", "1.2.x", "18446744073709551616.0.0"}) {
+  for (const char* text : {"", "1", "1.2", "1.2.3.4", "v1.2.3", "01.2.3", "1.02.3", "1.2.3-", "1.2.3-01", "1.2.3-a..b",
+                           "1.2.3+", "1.2.3-a_b", " 1.2.3", "1.2.x", "18446744073709551616.0.0"}) {
     auto v = update::parse_version(text);
     EXPECT_FALSE(v.ok()) << text;
     if (!v) {
@@ -97,8 +97,9 @@ TEST(Manifest, ReadsVersionNotesDateAndKeepsTheWholeDocument) {
   EXPECT_EQ(r->notes, "Faster <b>lists</b>");
   EXPECT_EQ(r->pub_date, "2026-12-01T10:00:00Z");
   // The manifest's own key order, not an alphabetical one.
-  EXPECT_EQ(r->raw_json,
-            R"({"version":"0.3.0","notes":"Faster <b>lists</b>","pub_date":"2026-12-01T10:00:00Z","url":"u","signature":"s"})");
+  EXPECT_EQ(
+      r->raw_json,
+      R"({"version":"0.3.0","notes":"Faster <b>lists</b>","pub_date":"2026-12-01T10:00:00Z","url":"u","signature":"s"})");
   auto bare = update::read_manifest(R"({"version":"0.3.0"})");
   ASSERT_TRUE(bare.ok());
   EXPECT_FALSE(bare->notes.has_value());
@@ -448,7 +449,8 @@ std::string version_text(unsigned major, unsigned minor, unsigned patch) {
 // below the running version (below 0.0.0 only a pre-release is).
 const std::string kRunning(app::kVersion);
 const std::string kNext = version_text(app::kVersionMajor, app::kVersionMinor + 1, 0);
-const std::string kBelow = app::kVersionPatch > 0   ? version_text(app::kVersionMajor, app::kVersionMinor, app::kVersionPatch - 1)
+const std::string kBelow = app::kVersionPatch > 0
+                               ? version_text(app::kVersionMajor, app::kVersionMinor, app::kVersionPatch - 1)
                            : app::kVersionMinor > 0 ? version_text(app::kVersionMajor, app::kVersionMinor - 1, 9)
                            : app::kVersionMajor > 0 ? version_text(app::kVersionMajor - 1, 9, 9)
                                                     : kRunning + "-0";
@@ -514,8 +516,12 @@ TEST_F(Releases, OffersOnlyANewerVersion) {
   struct Case {
     std::string version;
     bool offered;
-  } cases[] = {{kNext, true},  {kRunning, false},       {kBelow, false},
-               {kRunning + "-rc.1", false}, {kNext + "-beta.1", true}, {kRunning + "+build.9", false}};
+  } cases[] = {{kNext, true},
+               {kRunning, false},
+               {kBelow, false},
+               {kRunning + "-rc.1", false},
+               {kNext + "-beta.1", true},
+               {kRunning + "+build.9", false}};
   for (const Case& c : cases) {
     server.put("/latest.json", manifest(c.version));
     update::Updater updater(settings());
@@ -532,7 +538,8 @@ TEST_F(Releases, OffersOnlyANewerVersion) {
 }
 
 TEST_F(Releases, TheOfferIsWrittenForThePage) {
-  server.put("/latest.json", R"({"version":")" + kNext + R"(","url":")" + server.url("/program") + R"(","signature":"s"})");
+  server.put("/latest.json",
+             R"({"version":")" + kNext + R"(","url":")" + server.url("/program") + R"(","signature":"s"})");
   update::Updater updater(settings());
   auto first = updater.check();
   auto second = updater.check();
@@ -542,8 +549,8 @@ TEST_F(Releases, TheOfferIsWrittenForThePage) {
   write_json(out, *second);
   EXPECT_EQ(json, R"({"rid":2,"currentVersion":")" + kRunning + R"(","version":")" + kNext +
                       R"(","date":null,"body":null,"rawJson":)"
-                      R"({"version":")" + kNext + R"(","url":")" +
-                      server.url("/program") + R"(","signature":"s"}})");
+                      R"({"version":")" +
+                      kNext + R"(","url":")" + server.url("/program") + R"(","signature":"s"}})");
   std::string none;
   text::JsonWriter none_out(none);
   write_json(none_out, std::optional<update::UpdateOffer>{});
@@ -604,10 +611,11 @@ TEST(Fetch, ATimeLimitEndsASilentServer) {
 
 TEST(Fetch, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
   TempDir dir;
-  run_ok("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                     "-keyout", dir / "key.pem", "-out", dir / "cert.pem"});
+  run_ok("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-keyout",
+                     dir / "key.pem", "-out", dir / "cert.pem"});
   httplib::SSLServer server((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
-  server.Get("/latest.json", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+  server.Get("/latest.json",
+             [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
   auto body = update::fetch("https://127.0.0.1:" + std::to_string(port) + "/latest.json", {1024, "too large", 10});

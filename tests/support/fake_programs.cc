@@ -33,8 +33,11 @@ std::string recorder_script(const std::string& records) {
          "fds=$(ls /proc/$me/fd | tr '\\n' ' ')\n"
          "ign=$(sed -n 's/^SigIgn:\\t//p' /proc/$me/status); blk=$(sed -n 's/^SigBlk:\\t//p' /proc/$me/status)\n"
          "env=$(tr '\\0' '\\n' < /proc/$me/environ)\n"
-         "file='" + records + "'/$(basename \"$0\")\n"
-         "printf '%s\\0' \"$me\" \"$(pwd)\" \"$in\" \"$out\" \"$err\" \"$sid\" \"$fds\" \"$ign\" \"$blk\" \"$env\" \"$@\" > \"$file.part\"\n"
+         "file='" +
+         records +
+         "'/$(basename \"$0\")\n"
+         "printf '%s\\0' \"$me\" \"$(pwd)\" \"$in\" \"$out\" \"$err\" \"$sid\" \"$fds\" \"$ign\" \"$blk\" \"$env\" "
+         "\"$@\" > \"$file.part\"\n"
          "mv \"$file.part\" \"$file\"\n";
 }
 

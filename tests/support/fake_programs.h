@@ -48,5 +48,4 @@ class FakePrograms {
 // when it stays, as a zombie that nobody reaps does.
 bool reaped(pid_t pid);
 
-
 }  // namespace quarn::testing

@@ -124,7 +124,8 @@ void make_chain(const std::string& root, int levels, const std::string& name, bo
 
 std::string read_chain_bottom(const std::string& root, int levels, const std::string& name) {
   platform::posix::UniqueFd at(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (int i = 0; i < levels && at.ok(); ++i) at.reset(openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (int i = 0; i < levels && at.ok(); ++i)
+    at.reset(openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!at.ok()) return "(missing folder)";
   platform::posix::UniqueFd file(openat(at.get(), "bottom.txt", O_RDONLY | O_CLOEXEC));
   if (!file.ok()) return "(missing file)";

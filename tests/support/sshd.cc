@@ -91,31 +91,32 @@ void SshServer::start() {
   write_file(ssh + "/authorized_keys", read_file(ssh + "/id_ed25519.pub"));
   std::string host_key = read_file(dir_ / "host_key.pub");
   write_file(ssh + "/known_hosts", "[127.0.0.1]:" + std::to_string(port_) + " " + host_key);
-  write_file(ssh + "/config",
-             std::string("Host ") + kHost + "\n  HostName 127.0.0.1\n  Port " + std::to_string(port_) +
-                 "\n  IdentityFile ~/.ssh/id_ed25519\n  IdentitiesOnly yes\n"
-                 "Host " + kNoKeyHost + "\n  HostName 127.0.0.1\n  Port " + std::to_string(port_) +
-                 "\n  PubkeyAuthentication no\n"
-                 "Host " + kClosedHost + "\n  HostName 127.0.0.1\n  Port " + std::to_string(closed_port_) + "\n");
+  write_file(ssh + "/config", std::string("Host ") + kHost + "\n  HostName 127.0.0.1\n  Port " + std::to_string(port_) +
+                                  "\n  IdentityFile ~/.ssh/id_ed25519\n  IdentitiesOnly yes\n"
+                                  "Host " +
+                                  kNoKeyHost + "\n  HostName 127.0.0.1\n  Port " + std::to_string(port_) +
+                                  "\n  PubkeyAuthentication no\n"
+                                  "Host " +
+                                  kClosedHost + "\n  HostName 127.0.0.1\n  Port " + std::to_string(closed_port_) +
+                                  "\n");
   own_tree(home_, uid_, gid_);
   chmod(home_.c_str(), 0755);
   lchown((dir_ / "host_key").c_str(), uid_, gid_);
 
   // The server offers passwords too, so a client without a key would be
   // asked for one; the commands must fail instead.
-  write_file(dir_ / "sshd_config",
-             "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" +
-                 "HostKey " + (dir_ / "host_key") + "\n" +
-                 "PidFile none\n"
-                 "UsePAM no\n"
-                 "AuthorizedKeysFile .ssh/authorized_keys\n"
-                 "PasswordAuthentication yes\n"
-                 "KbdInteractiveAuthentication no\n"
-                 "PrintMotd no\n"
-                 "Subsystem sftp /usr/lib/openssh/sftp-server\n");
+  write_file(dir_ / "sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\n" + "HostKey " +
+                                       (dir_ / "host_key") + "\n" +
+                                       "PidFile none\n"
+                                       "UsePAM no\n"
+                                       "AuthorizedKeysFile .ssh/authorized_keys\n"
+                                       "PasswordAuthentication yes\n"
+                                       "KbdInteractiveAuthentication no\n"
+                                       "PrintMotd no\n"
+                                       "Subsystem sftp /usr/lib/openssh/sftp-server\n");
 
-  daemon_ = std::make_unique<Daemon>(DaemonOptions{
-      {kSshd, "-D", "-e", "-f", dir_ / "sshd_config"}, "Server listening on", uid_, gid_});
+  daemon_ = std::make_unique<Daemon>(
+      DaemonOptions{{kSshd, "-D", "-e", "-f", dir_ / "sshd_config"}, "Server listening on", uid_, gid_});
 }
 
 void SshServer::stop() {

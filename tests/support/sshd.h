@@ -23,11 +23,11 @@ namespace quarn::testing {
 class SshServer {
  public:
   // Host aliases of the user's ~/.ssh/config.
-  static constexpr const char* kHost = "quarn-test";           // logs in with the user's key
-  static constexpr const char* kNoKeyHost = "quarn-no-key";    // no key: the server asks for a password
-  static constexpr const char* kClosedHost = "quarn-closed";   // a port nothing listens on
+  static constexpr const char* kHost = "quarn-test";          // logs in with the user's key
+  static constexpr const char* kNoKeyHost = "quarn-no-key";   // no key: the server asks for a password
+  static constexpr const char* kClosedHost = "quarn-closed";  // a port nothing listens on
 
-  SshServer();  // throws with the reason when the server cannot start
+  SshServer();   // throws with the reason when the server cannot start
   ~SshServer();  // stops the server by its id and removes the user
   SshServer(const SshServer&) = delete;
   SshServer& operator=(const SshServer&) = delete;

@@ -110,7 +110,8 @@ TEST(WindowsListDir, ASparseFileAbove4GiBHasItsExactSize) {
       CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(h.ok());
   DWORD returned = 0;
-  DeviceIoControl(h.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // no space taken where the file system can
+  DeviceIoControl(h.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
+                  nullptr);                            // no space taken where the file system can
   const unsigned long long size = (5ULL << 30) + 123;  // high half 1, low half not zero
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(size);
@@ -143,7 +144,8 @@ TEST(WindowsListDir, CreatedIsTheCreationTime) {
   SKIP_UNDER_WINE("it keeps no creation time apart from the last write");
   Scratch tmp;
   write_file(tmp / "f", "");
-  set_times(tmp / "f", 116444736000000000ULL + 10000000ULL * 1000000000ULL, 116444736000000000ULL + 10000000ULL * 1700000000ULL);
+  set_times(tmp / "f", 116444736000000000ULL + 10000000ULL * 1000000000ULL,
+            116444736000000000ULL + 10000000ULL * 1700000000ULL);
   auto rows = by_name(list(tmp.path()));
   EXPECT_EQ(rows.at("f")["created"].get<double>(), 1000000000.0);
   EXPECT_EQ(rows.at("f")["modified"].get<double>(), 1700000000.0);
@@ -214,13 +216,17 @@ TEST(WindowsListDir, ANameWithALoneSurrogateIsListedWithAReplacementCharacter) {
   h.reset();
   json entries = list(tmp.path());
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0]["name"], "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(entries[0]["path"], tmp / "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(entries[0]["name"],
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(entries[0]["path"], tmp /
+                                    "a\xEF\xBF\xBD"
+                                    "b");
 }
 
 TEST(WindowsText, NamesAreLowerCasedByTheSystemsUnicodeTables) {
   EXPECT_EQ(text::lower("\xC3\x80RCHIVE.T\xC3\x89X"), "\xC3\xA0rchive.t\xC3\xA9x");  // ÀRCHIVE.TÉX
-  EXPECT_EQ(text::lower("\xCE\xA3\xCE\x91"), "\xCF\x83\xCE\xB1");  // ΣΑ: a sigma that is not final
+  EXPECT_EQ(text::lower("\xCE\xA3\xCE\x91"), "\xCF\x83\xCE\xB1");                    // ΣΑ: a sigma that is not final
   HMODULE icu = LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!icu) SKIP_UNDER_WINE("it has no system ICU (icu.dll); names are lower-cased character by character there");
   ASSERT_NE(icu, nullptr) << "Windows 10 1903 and later carry icu.dll";
@@ -236,9 +242,8 @@ TEST(WindowsPreview, AFileHeldOpenForWritingByAnotherHandleStillPreviews) {
   const std::string path = tmp / "held.log";
   write_file(path, "first line\n");
   // As an editor or a logging program holds it: writing, sharing reads and writes.
-  UniqueHandle other(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
+  UniqueHandle other(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(other.ok());
   auto preview = fs::preview_text(path);
   other.reset();

@@ -63,7 +63,9 @@ const WideCase kNarrow[] = {
     {L"plain", "plain"},
     {L"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
     {std::wstring{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
-    {std::wstring{L'a', 0xD800, L'b'}, "a\xEF\xBF\xBD" "b"},
+    {std::wstring{L'a', 0xD800, L'b'},
+     "a\xEF\xBF\xBD"
+     "b"},
     {std::wstring{0xDC00}, "\xEF\xBF\xBD"},
     {std::wstring{0xD800}, "\xEF\xBF\xBD"},
     {std::wstring{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -82,7 +84,9 @@ TEST(WindowsText, Utf8BecomesUtf16AndBack) {
     if (c.utf8.find("\xEF\xBF\xBD") != std::string::npos) continue;
     EXPECT_EQ(widen(c.utf8), c.utf16);
   }
-  EXPECT_EQ(widen("a\xFF" "b"), (std::wstring{L'a', 0xFFFD, L'b'}));
+  EXPECT_EQ(widen("a\xFF"
+                  "b"),
+            (std::wstring{L'a', 0xFFFD, L'b'}));
   EXPECT_EQ(widen("\xED\xA0\x80"), (std::wstring{0xFFFD, 0xFFFD, 0xFFFD}));  // an encoded surrogate is not UTF-8
 }
 
@@ -106,8 +110,10 @@ TEST(WindowsErrors, TheSystemMessageWithoutItsLineBreakThenTheCode) {
 
 TEST(WindowsErrors, TheSystemsOwnWording) {
   SKIP_UNDER_WINE("its message table words errors its own way");
-  EXPECT_EQ(platform::OsError{ERROR_PATH_NOT_FOUND}.message(), "The system cannot find the path specified. (os error 3)");
-  EXPECT_EQ(platform::OsError{ERROR_FILE_NOT_FOUND}.message(), "The system cannot find the file specified. (os error 2)");
+  EXPECT_EQ(platform::OsError{ERROR_PATH_NOT_FOUND}.message(),
+            "The system cannot find the path specified. (os error 3)");
+  EXPECT_EQ(platform::OsError{ERROR_FILE_NOT_FOUND}.message(),
+            "The system cannot find the file specified. (os error 2)");
 }
 
 }  // namespace

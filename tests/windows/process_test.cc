@@ -103,7 +103,8 @@ TEST(WindowsProcess, AMissingProgramIsTheSystemsFileNotFound) {
 }
 
 TEST(WindowsProcess, TheEnvironmentGetsTheRequestsValuesOverOurs) {
-  auto run = platform::run_program({"cmd", {"/C", "echo", "%QUARN_ONE%-%Path%"}, false, "", {"QUARN_ONE=1", "PATH=C:\\only"}});
+  auto run =
+      platform::run_program({"cmd", {"/C", "echo", "%QUARN_ONE%-%Path%"}, false, "", {"QUARN_ONE=1", "PATH=C:\\only"}});
   ASSERT_TRUE(run.ok());
   EXPECT_EQ(run->out, "1-C:\\only\r\n");
 }
@@ -122,12 +123,8 @@ TEST(WindowsProcess, TheSearchNeverTakesAProgramFromTheCurrentFolder) {
 
 // Paths that would run a command if the interpreter read them as written.
 const char* const kHostilePaths[] = {
-    "a&echo pwned>marker.txt",
-    "b|echo pwned>marker.txt",
-    "c^&echo pwned>marker.txt",
-    "d%PATH%&echo pwned>marker.txt",
-    "e!x!&echo pwned>marker.txt",
-    "f (1)&echo pwned>marker.txt",
+    "a&echo pwned>marker.txt",       "b|echo pwned>marker.txt",    "c^&echo pwned>marker.txt",
+    "d%PATH%&echo pwned>marker.txt", "e!x!&echo pwned>marker.txt", "f (1)&echo pwned>marker.txt",
     "g<x>&echo pwned>marker.txt",
 };
 

@@ -54,13 +54,20 @@ int answer_as_git(const std::vector<std::string>& args) {
   while (at < args.size() && args[at] != "-C") ++at;
   std::string question;
   for (size_t i = at + 2; i < args.size(); ++i) question += (question.empty() ? "" : " ") + args[i];
-  if (question == "branch --show-current") write_to(STD_OUTPUT_HANDLE, "feature/x\n");
-  else if (question == "status --porcelain --ignore-submodules=dirty") write_to(STD_OUTPUT_HANDLE, " M a.txt\n M b.txt\n?? c.txt\n");
-  else if (question == "log -1 --format=%ct") write_to(STD_OUTPUT_HANDLE, "1700000000\n");
-  else if (question == "remote get-url origin") write_to(STD_OUTPUT_HANDLE, "https://example.invalid/r.git\n");
-  else if (question == "rev-list --count @{u}..HEAD") write_to(STD_OUTPUT_HANDLE, "2\n");
-  else if (question.starts_with("config -z --show-scope --name-only --get-regexp")) return 1;  // no filter drivers
-  else return 128;
+  if (question == "branch --show-current")
+    write_to(STD_OUTPUT_HANDLE, "feature/x\n");
+  else if (question == "status --porcelain --ignore-submodules=dirty")
+    write_to(STD_OUTPUT_HANDLE, " M a.txt\n M b.txt\n?? c.txt\n");
+  else if (question == "log -1 --format=%ct")
+    write_to(STD_OUTPUT_HANDLE, "1700000000\n");
+  else if (question == "remote get-url origin")
+    write_to(STD_OUTPUT_HANDLE, "https://example.invalid/r.git\n");
+  else if (question == "rev-list --count @{u}..HEAD")
+    write_to(STD_OUTPUT_HANDLE, "2\n");
+  else if (question.starts_with("config -z --show-scope --name-only --get-regexp"))
+    return 1;  // no filter drivers
+  else
+    return 128;
   return 0;
 }
 

@@ -15,7 +15,7 @@ bool under_wine();
 }  // namespace quarn::testing
 
 // Skips the rest of the case under Wine, with the reason in the test log.
-#define SKIP_UNDER_WINE(reason)                                  \
-  do {                                                           \
+#define SKIP_UNDER_WINE(reason)                                               \
+  do {                                                                        \
     if (::quarn::testing::under_wine()) GTEST_SKIP() << "Wine: " << (reason); \
   } while (0)

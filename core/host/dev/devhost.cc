@@ -6,10 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <iomanip>
-#include <memory>
 #include <future>
+#include <iomanip>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -145,8 +145,7 @@ std::string post_transport() {
 
 // The document with the bridge installed ahead of every page script.
 std::string document_with_bridge(std::string html) {
-  std::string tag =
-      "<script>" + bridge_script(std::string(kFilePath) + "?path=", post_transport()) + "</script>";
+  std::string tag = "<script>" + bridge_script(std::string(kFilePath) + "?path=", post_transport()) + "</script>";
   auto head = html.find("<head>");
   html.insert(head == std::string::npos ? 0 : head + 6, tag);
   return html;
@@ -169,7 +168,8 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
 
   const std::string token = random_token();
   UiLoop ui;
-  Dispatcher dispatcher(table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, services);
+  Dispatcher dispatcher(
+      table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, services);
 
   httplib::Server server;
   // Worker commands hold a connection while they run, and so does a client
@@ -205,21 +205,21 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
   // never sits in memory whole.
   server.Get(kFilePath, [](const httplib::Request& req, httplib::Response& res) {
     std::string path = req.get_param_value("path");
-    auto opened = path.empty() ? platform::Result<platform::RegularFile>(platform::OsError{})
-                               : platform::RegularFile::open(path);
+    auto opened =
+        path.empty() ? platform::Result<platform::RegularFile>(platform::OsError{}) : platform::RegularFile::open(path);
     if (!opened) {
       res.status = 404;
       return;
     }
     auto file = std::make_shared<platform::RegularFile>(std::move(*opened));
-    res.set_content_provider(
-        file->size(), file_type_for(path), [file](size_t offset, size_t length, httplib::DataSink& sink) {
-          char piece[65536];
-          auto got = file->read_at(offset, piece, std::min(length, sizeof piece));
-          // A file cut short since it was opened ends the answer early.
-          if (!got || *got == 0) return false;
-          return sink.write(piece, *got);
-        });
+    res.set_content_provider(file->size(), file_type_for(path),
+                             [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                               char piece[65536];
+                               auto got = file->read_at(offset, piece, std::min(length, sizeof piece));
+                               // A file cut short since it was opened ends the answer early.
+                               if (!got || *got == 0) return false;
+                               return sink.write(piece, *got);
+                             });
   });
 
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {

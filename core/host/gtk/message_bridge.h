@@ -30,8 +30,8 @@ inline constexpr std::string_view kShelfPath = "/__quarn/reply/";
 
 struct Bridge {
   const Dispatcher& dispatcher;
-  std::string key;                // starts every request message; only the bridge script knows it
-  WebKitWebView* view = nullptr;  // requests are taken only while it shows the page's own origin
+  std::string key;                               // starts every request message; only the bridge script knows it
+  WebKitWebView* view = nullptr;                 // requests are taken only while it shows the page's own origin
   std::unordered_map<std::string, Reply> shelf;  // token -> reply waiting to be fetched
   std::uint64_t page = 0;                        // counts page loads
 };

@@ -34,12 +34,11 @@ constexpr char kTextType[] = "text/plain; charset=utf-8";
 // once WebKit has read it.
 GBytes* bytes_of(std::string text) {
   auto* owned = new std::string(std::move(text));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
 }
 
-void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
-            const char* content_type) {
+void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status, const char* content_type) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type);
@@ -91,10 +90,10 @@ void finish_reply(WebKitURISchemeRequest* request, Reply reply) {
     finish_bytes(request, 200, "application/json", envelope(reply));
     return;
   }
-  finish_parts(request, 200, "application/json",
-               {g_bytes_new_static(kValueEnvelopeHead.data(), kValueEnvelopeHead.size()),
-                bytes_of(std::move(reply.text)),
-                g_bytes_new_static(kValueEnvelopeTail.data(), kValueEnvelopeTail.size())});
+  finish_parts(
+      request, 200, "application/json",
+      {g_bytes_new_static(kValueEnvelopeHead.data(), kValueEnvelopeHead.size()), bytes_of(std::move(reply.text)),
+       g_bytes_new_static(kValueEnvelopeTail.data(), kValueEnvelopeTail.size())});
 }
 
 // Holds a request until its one answer. Responders may run long after the
@@ -213,8 +212,8 @@ void answer_file(WebKitURISchemeRequest* request, std::string_view encoded) {
     g_free(decoded);
     return;
   }
-  auto* pending = new FileRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_file_new_for_path(decoded),
-                                  decoded};
+  auto* pending =
+      new FileRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_file_new_for_path(decoded), decoded};
   g_free(decoded);
   g_file_query_info_async(pending->file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
                           G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, nullptr, on_file_info, pending);

@@ -48,8 +48,8 @@ void apply_color_scheme(GVariant* value) {
   g_variant_unref(inner);
 }
 
-void on_setting_changed(GDBusConnection*, const char*, const char*, const char*, const char*,
-                        GVariant* parameters, gpointer) {
+void on_setting_changed(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                        gpointer) {
   const char* space = nullptr;
   const char* key = nullptr;
   GVariant* value = nullptr;
@@ -73,9 +73,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer) {
   GDBusConnection* bus = g_bus_get_finish(result, nullptr);
   if (!bus) return;
   // Subscribed first, so a change made while the read is under way is not lost.
-  g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath,
-                                     kAppearance, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr,
-                                     nullptr);
+  g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearance,
+                                     G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr, nullptr);
   g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
                          g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
                          G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMs, nullptr, on_read, nullptr);
@@ -105,8 +104,8 @@ bool theme_is_dark(GtkSettings* settings) {
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
   if (prefer_dark) return true;
   auto dark_name = [](const char* name) {
-    return name && (g_str_has_suffix(name, "-dark") || g_str_has_suffix(name, "-Dark") ||
-                    g_str_has_suffix(name, ":dark"));
+    return name &&
+           (g_str_has_suffix(name, "-dark") || g_str_has_suffix(name, "-Dark") || g_str_has_suffix(name, ":dark"));
   };
   // GTK_THEME overrides the configured theme, as it does for GTK itself.
   if (const char* forced = g_getenv("GTK_THEME")) return dark_name(forced);

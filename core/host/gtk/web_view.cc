@@ -16,8 +16,8 @@ namespace {
 // The page's local storage lives here and survives restarts and updates.
 WebKitWebsiteDataManager* make_profile() {
   gchar* folder = g_build_filename(g_get_user_data_dir(), std::string(app::kIdentifier).c_str(), nullptr);
-  WebKitWebsiteDataManager* profile = webkit_website_data_manager_new(
-      "base-data-directory", folder, "base-cache-directory", folder, nullptr);
+  WebKitWebsiteDataManager* profile =
+      webkit_website_data_manager_new("base-data-directory", folder, "base-cache-directory", folder, nullptr);
   g_free(folder);
   return profile;
 }
@@ -37,9 +37,8 @@ WebParts make_web_parts(Bridge& bridge) {
   // Only into the main frame of the page's own origin: any other document
   // never sees the bridge.
   const gchar* const own_page[] = {"quarn://app/*", nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   connect_message_bridge(content, bridge);

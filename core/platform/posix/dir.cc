@@ -64,8 +64,8 @@ Result<Dir> Dir::open(const std::string& path) {
 
 Result<Dir> Dir::open_child(std::string_view name) const {
   std::string child(name);
-  auto impl = open_stream(posix::UniqueFd(
-      ::openat(dirfd(impl_->stream), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+  auto impl = open_stream(
+      posix::UniqueFd(::openat(dirfd(impl_->stream), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
   if (!impl) return impl.error();
   return Dir(std::unique_ptr<Impl>(*impl));
 }
@@ -97,7 +97,11 @@ bool is_not_found(const OsError& error) { return error.code == ENOENT; }
 
 bool is_out_of_reach(const OsError& error) {
   switch (error.code) {
-    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case ELOOP: return true;
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case ELOOP: return true;
     default: return false;
   }
 }

@@ -7,8 +7,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -53,7 +53,7 @@ Result<std::vector<std::string>> list_names(int dir_fd) {
   if (!fd.ok()) return last_error();
   DIR* stream = ::fdopendir(fd.get());
   if (!stream) return last_error();
-  fd.release();  // the stream owns it now
+  fd.release();         // the stream owns it now
   ::rewinddir(stream);  // the duplicate shares the caller's position
   std::vector<std::string> names;
   for (;;) {
@@ -165,7 +165,8 @@ Status copy_by_reading(int in, int out, std::uint64_t limit) {
 Status copy_contents(int in, int out, std::uint64_t limit) {
   bool copied_any = false;
   while (limit > 0) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(std::min<std::uint64_t>(limit, 1u << 30)), 0);
+    ssize_t n =
+        ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(std::min<std::uint64_t>(limit, 1u << 30)), 0);
     if (n > 0) {
       copied_any = true;
       limit -= static_cast<std::uint64_t>(n);
@@ -190,7 +191,8 @@ Status copy_contents(int in, int out, std::uint64_t limit) {
 // disk. Where the file system cannot tell data from holes, all is copied.
 Status copy_file_data(int in, int out, const struct stat& st) {
   constexpr std::uint64_t kAll = UINT64_MAX;
-  const bool sparse = st.st_size > 0 && static_cast<std::uint64_t>(st.st_blocks) * 512 < static_cast<std::uint64_t>(st.st_size);
+  const bool sparse =
+      st.st_size > 0 && static_cast<std::uint64_t>(st.st_blocks) * 512 < static_cast<std::uint64_t>(st.st_size);
   if (!sparse) return copy_contents(in, out, kAll);
   for (off_t at = 0;;) {
     off_t data = ::lseek(in, at, SEEK_DATA);
@@ -278,10 +280,9 @@ class Copier {
           if (options_.skip_unreadable) continue;
           return fail_here();
         }
-        Outcome inner = S_ISDIR(entry.st_mode)
-                            ? enter(sources.top(), name.c_str(), entry, targets.top(), name.c_str(), sources, targets,
-                                    levels)
-                            : copy(sources.top(), name.c_str(), entry, targets.top(), name.c_str());
+        Outcome inner = S_ISDIR(entry.st_mode) ? enter(sources.top(), name.c_str(), entry, targets.top(), name.c_str(),
+                                                       sources, targets, levels)
+                                               : copy(sources.top(), name.c_str(), entry, targets.top(), name.c_str());
         if (inner) return Failure{inner->error};
         continue;
       }

@@ -16,9 +16,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/platform/process.h"
 #include "core/platform/posix/spawn.h"
 #include "core/platform/posix/unique_fd.h"
+#include "core/platform/process.h"
 
 extern char** environ;
 

@@ -34,7 +34,8 @@ Status write_all(int fd, std::string_view bytes) {
 // The new file's name beside the program: hidden, and never one that exists.
 std::string temporary_name(const std::string& path) {
   std::random_device random;
-  return platform::parent_path(path).value_or(".") + "/.quarn-update-" + std::to_string(random()) + std::to_string(random());
+  return platform::parent_path(path).value_or(".") + "/.quarn-update-" + std::to_string(random()) +
+         std::to_string(random());
 }
 
 Status write_new_file(const std::string& temp, std::string_view bytes, mode_t mode) {

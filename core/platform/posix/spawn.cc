@@ -35,8 +35,8 @@ void place(int fd, int target) {
 }
 
 // The child's side: nothing here allocates or takes a lock.
-[[noreturn]] void become(const ChildStart& start, char* const* argv, const std::vector<char*>& candidates,
-                         int null_fd, int report, const struct rlimit* limit) {
+[[noreturn]] void become(const ChildStart& start, char* const* argv, const std::vector<char*>& candidates, int null_fd,
+                         int report, const struct rlimit* limit) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &default_action, nullptr);

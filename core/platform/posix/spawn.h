@@ -15,14 +15,14 @@
 namespace quarn::platform::posix {
 
 struct ChildStart {
-  const std::string& program;           // a name looked up on PATH, or a path
-  const std::vector<std::string>& args; // the arguments after the program name
-  char** envp;                          // the child's environment
-  int input = -1;                       // descriptors that become the child's 0, 1 and 2;
-  int output = -1;                      // -1: the null device
+  const std::string& program;            // a name looked up on PATH, or a path
+  const std::vector<std::string>& args;  // the arguments after the program name
+  char** envp;                           // the child's environment
+  int input = -1;                        // descriptors that become the child's 0, 1 and 2;
+  int output = -1;                       // -1: the null device
   int error = -1;
-  std::string working_folder;           // empty: this process's own
-  bool new_session = false;             // a session of its own, away from our terminal
+  std::string working_folder;  // empty: this process's own
+  bool new_session = false;    // a session of its own, away from our terminal
 };
 
 // Starts the program and answers its process id once it runs. The child

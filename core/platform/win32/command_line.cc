@@ -95,7 +95,8 @@ std::wstring find_program(std::string_view name) {
     size_t end = path.find(L';', at);
     if (end == std::wstring::npos) end = path.size();
     std::wstring folder = path.substr(at, end - at);
-    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
+      folder = folder.substr(1, folder.size() - 2);
     if (!folder.empty()) folders.push_back(folder);  // an empty entry would be the current folder
     at = end + 1;
   }

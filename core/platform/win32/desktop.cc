@@ -102,7 +102,8 @@ LaunchFailure open_terminal(const std::string& folder, const std::vector<std::st
   // command, or PowerShell in the folder.
   std::vector<std::string> fallback{"start", ""};
   if (command.empty()) {
-    fallback.insert(fallback.end(), {"powershell", "-NoExit", "-Command", "Set-Location -LiteralPath " + powershell_quoted(folder)});
+    fallback.insert(fallback.end(),
+                    {"powershell", "-NoExit", "-Command", "Set-Location -LiteralPath " + powershell_quoted(folder)});
   } else {
     fallback.insert(fallback.end(), command.begin(), command.end());
   }

@@ -176,12 +176,15 @@ bool is_not_found(const OsError& error) {
 
 bool is_out_of_reach(const OsError& error) {
   switch (error.code) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_ACCESS_DENIED: case ERROR_DIRECTORY:
-    case ERROR_CANT_RESOLVE_FILENAME: case ERROR_NOT_READY:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_DIRECTORY:
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_NOT_READY:
     case ERROR_INVALID_NAME:  // a file listed as a folder ("file\*") answers this
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

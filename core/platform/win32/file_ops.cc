@@ -158,8 +158,7 @@ bool folder_within(const std::string& folder, std::uint64_t device, std::uint64_
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.ok()) return false;
-    real.resize(
-        GetFinalPathNameByHandleW(h.get(), real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED));
+    real.resize(GetFinalPathNameByHandleW(h.get(), real.data(), static_cast<DWORD>(real.size()), FILE_NAME_NORMALIZED));
   }
   if (real.empty()) return false;
   std::optional<std::string> at = win32::narrow(real);

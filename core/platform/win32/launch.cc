@@ -50,9 +50,8 @@ Result<UniqueHandle> start_process(const Start& start) {
   PROCESS_INFORMATION process{};
   const BOOL created = CreateProcessW(
       start.program.c_str(), line.data(), nullptr, nullptr, TRUE,
-      start.flags | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-      const_cast<wchar_t*>(start.environment), start.folder.empty() ? nullptr : start.folder.c_str(),
-      &info.StartupInfo, &process);
+      start.flags | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, const_cast<wchar_t*>(start.environment),
+      start.folder.empty() ? nullptr : start.folder.c_str(), &info.StartupInfo, &process);
   OsError error = last_error();
   DeleteProcThreadAttributeList(attributes);
   if (!created) return error;

@@ -15,11 +15,11 @@
 namespace quarn::platform::win32 {
 
 struct Start {
-  std::wstring program;         // the executable's full path (find_program)
-  std::wstring command_line;    // its whole command line, argument 0 included
-  DWORD flags = 0;              // creation flags (CREATE_NO_WINDOW, ...)
-  std::wstring folder;          // working folder; empty: this process's own
-  const wchar_t* environment = nullptr;  // a UTF-16 block, or this process's
+  std::wstring program;                                       // the executable's full path (find_program)
+  std::wstring command_line;                                  // its whole command line, argument 0 included
+  DWORD flags = 0;                                            // creation flags (CREATE_NO_WINDOW, ...)
+  std::wstring folder;                                        // working folder; empty: this process's own
+  const wchar_t* environment = nullptr;                       // a UTF-16 block, or this process's
   HANDLE input = nullptr, output = nullptr, error = nullptr;  // inheritable
 };
 

@@ -65,7 +65,8 @@ TrashOutcome with_shell_operation(const std::vector<std::string>& paths) {
   op.fFlags = static_cast<FILEOP_FLAGS>(kFlags);
   const int code = SHFileOperationW(&op);
   if (code != 0) return failed("The items could not be moved to the Recycle Bin: " + OsError{code}.message());
-  if (op.fAnyOperationsAborted) return failed("Some of the items were not moved to the Recycle Bin: the operation was aborted");
+  if (op.fAnyOperationsAborted)
+    return failed("Some of the items were not moved to the Recycle Bin: the operation was aborted");
   return {};
 }
 

@@ -4,7 +4,6 @@
 // maximal invalid subpart is one U+FFFD, as the core's own lossy decoding).
 #include "core/platform/win32/wide.h"
 
-
 namespace quarn::platform::win32 {
 namespace {
 
