@@ -2,80 +2,16 @@
 // since version 10 1903), loaded from the system folder when first needed;
 // where the system has none, LCMapStringEx's invariant lower-casing, which
 // maps character by character (no final sigma, no "İ" to "i̇"). Both speak
-// UTF-16, so the text crosses over and back here; the platform layer has
-// conversions of its own for paths, which this layer sits below.
+// UTF-16, so the text crosses over and back through core/text/utf16.h.
 #include <windows.h>
 
 #include <cstdint>
 
-#include "core/text/text.h"
 #include "core/text/unicode_case.h"
+#include "core/text/utf16.h"
 
 namespace quarn::text {
 namespace {
-
-// UTF-8 to UTF-16; each maximal invalid subpart becomes one U+FFFD, as in
-// lossy_utf8.
-std::wstring widen(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const Sequence seq = sequence_at(utf8, i);
-    char32_t c = 0xFFFD;
-    if (seq.valid) {
-      // The lead byte keeps 7, 5, 4 or 3 bits by the sequence's length.
-      static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-      c = static_cast<unsigned char>(utf8[i]) & kLeadBits[seq.length];
-      for (size_t k = 1; k < seq.length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    if (c >= 0x10000) {
-      out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(c));
-    }
-    i += seq.length;
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// UTF-16 to UTF-8; each lone surrogate becomes one U+FFFD.
-std::string narrow(std::wstring_view utf16) {
-  const auto is_high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-  const auto is_low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-  std::string out;
-  out.reserve(utf16.size());
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    const wchar_t c = utf16[i];
-    if (is_high(c) && i + 1 < utf16.size() && is_low(utf16[i + 1])) {
-      append_utf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
-      ++i;
-    } else if (is_high(c) || is_low(c)) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, static_cast<char32_t>(c));
-    }
-  }
-  return out;
-}
 
 using IcuMap = std::int32_t(__cdecl*)(wchar_t* dest, std::int32_t capacity, const wchar_t* src, std::int32_t length,
                                       const char* locale, int* error);

@@ -8,6 +8,7 @@
 #include "core/fs/entry.h"
 #include "core/text/number.h"
 #include "core/text/text.h"
+#include "core/text/utf16.h"
 
 namespace quarn {
 namespace {
@@ -119,6 +120,40 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseFloat,
                                            FloatCase{"inf", std::nullopt}, FloatCase{"nan", std::nullopt},
                                            FloatCase{"1e999", std::nullopt}, FloatCase{"0x10", std::nullopt},
                                            FloatCase{"1.5 ", std::nullopt}));
+
+// The conversions Windows' file names and case mapping cross through; the
+// same code runs here, with wide strings holding UTF-16 code units.
+TEST(Utf16, ConvertsBothWaysAndReplacesWhatIsNotText) {
+  struct Case {
+    std::string utf8;
+    std::wstring utf16;
+  };
+  const Case round_trips[] = {
+      {"", L""},
+      {"plain.txt", L"plain.txt"},
+      {"\xc3\xa9t\xc3\xa9", {0xE9, L't', 0xE9}},
+      {"\xe6\x97\xa5\xe6\x9c\xac", {0x65E5, 0x672C}},
+      {"\xf0\x9f\x93\x81 x", {0xD83D, 0xDCC1, L' ', L'x'}},  // a folder emoji: a surrogate pair
+  };
+  for (const auto& c : round_trips) {
+    EXPECT_EQ(text::widen(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(text::narrow(c.utf16), c.utf8) << c.utf8;
+    EXPECT_EQ(text::narrow_exact(c.utf16), c.utf8) << c.utf8;
+  }
+
+  // Each maximal invalid subpart of UTF-8 is one U+FFFD.
+  EXPECT_EQ(text::widen(std::string("a\xff") + "b"), (std::wstring{L'a', 0xFFFD, L'b'}));
+  EXPECT_EQ(text::widen("\xe6\x97"), (std::wstring{0xFFFD}));
+  EXPECT_EQ(text::widen("\xed\xa0\x80"), (std::wstring{0xFFFD, 0xFFFD, 0xFFFD}));  // an encoded surrogate
+
+  // A lone surrogate: U+FFFD from the lossy conversion, nothing from the exact one.
+  for (const std::wstring& lone :
+       {std::wstring{L'a', 0xD800}, std::wstring{0xDC00, L'b'}, std::wstring{0xDBFF, 0xDBFF}}) {
+    EXPECT_NE(text::narrow(lone).find("\xef\xbf\xbd"), std::string::npos);
+    EXPECT_EQ(text::narrow_exact(lone), std::nullopt);
+  }
+  EXPECT_EQ(text::narrow(std::wstring{L'a', 0xD800}), "a\xef\xbf\xbd");
+}
 
 }  // namespace
 }  // namespace quarn

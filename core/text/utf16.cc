@@ -1,10 +1,8 @@
-// Windows: the conversions between the system's UTF-16 and Quarn's UTF-8,
-// written out here rather than through MultiByteToWideChar so that invalid
-// input is handled the same way on every version of the system (each
-// maximal invalid subpart is one U+FFFD, as the core's own lossy decoding).
-#include "core/platform/win32/wide.h"
+#include "core/text/utf16.h"
 
-namespace quarn::platform::win32 {
+#include "core/text/text.h"
+
+namespace quarn::text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -50,56 +48,27 @@ bool convert(std::wstring_view in, std::string& out, OnLone lone) {
   return true;
 }
 
-// The character at `i` and its length in bytes; U+FFFD for the maximal
-// invalid subpart there (the standard lossy decoding).
-char32_t decode_at(std::string_view s, size_t i, size_t& length) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  length = 1;
-  if (c < 0x80) return c;
-  size_t need = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  char32_t value = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1, value = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2, value = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no encoded surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3, value = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return kReplacement;
-  }
-  for (size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return kReplacement;
-    const unsigned char b = at(i + k);
-    if (b < lo || b > hi) return kReplacement;
-    lo = 0x80, hi = 0xBF;
-    value = (value << 6) | (b & 0x3F);
-    length = k + 1;
-  }
-  return value;
-}
-
 }  // namespace
 
 std::wstring widen(std::string_view utf8) {
   std::wstring out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    size_t length = 1;
-    const char32_t c = decode_at(utf8, i, length);
+  for (size_t i = 0; i < utf8.size();) {
+    const Sequence seq = sequence_at(utf8, i);
+    char32_t c = kReplacement;
+    if (seq.valid) {
+      // The lead byte keeps 7, 5, 4 or 3 bits by the sequence's length.
+      static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+      c = static_cast<unsigned char>(utf8[i]) & kLeadBits[seq.length];
+      for (size_t k = 1; k < seq.length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
     if (c >= 0x10000) {
       out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     } else {
       out.push_back(static_cast<wchar_t>(c));
     }
-    i += length;
+    i += seq.length;
   }
   return out;
 }
@@ -116,4 +85,4 @@ std::optional<std::string> narrow_exact(std::wstring_view utf16) {
   return out;
 }
 
-}  // namespace quarn::platform::win32
+}  // namespace quarn::text
