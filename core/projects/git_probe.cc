@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <initializer_list>
-#include <semaphore>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -26,7 +27,32 @@ namespace {
 // scheduler: on two cores two at a time finish 200 folders a fifth sooner
 // than all at once. Each call has its own gate, so a git that runs to its
 // time limit holds up its own reply and nothing else.
-using RunGate = std::counting_semaphore<>;
+// A mutex and a condition, not std::counting_semaphore: with GCC 12's
+// library the semaphore's waiters wake late, and 200 folders took 1.4 to 1.9
+// times as long as with this gate.
+class RunGate {
+ public:
+  explicit RunGate(unsigned limit) : free_(limit) {}
+
+  void acquire() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return free_ > 0; });
+    --free_;
+  }
+
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      ++free_;
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  unsigned free_;
+};
 
 unsigned runs_at_once() { return std::max(2u, std::thread::hardware_concurrency()); }
 
