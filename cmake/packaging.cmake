@@ -15,6 +15,10 @@ set(CPACK_PACKAGE_FILE_NAME "quarn-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCE
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB;TGZ")
 
+# Installed with DESTDIR, so install rules see the final prefix (the D-Bus
+# service file names the program by its path).
+set(CPACK_SET_DESTDIR ON)
+
 # The archive unpacks straight into a prefix: `tar -xzf ... -C ~/.local`.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 

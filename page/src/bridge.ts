@@ -10,10 +10,18 @@ declare const __QUARN_VERSION__: string;
 /** The program's version, as the build wrote it (CMakeLists.txt's project()). */
 export const version: string = __QUARN_VERSION__;
 
+/** An event from the host: its name and its parsed JSON payload, not yet checked. */
+export interface RawHostEvent {
+  name: string;
+  payload: unknown;
+}
+
 interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   fileUrl(path: string): string;
   platform: Platform;
+  /** Takes the page's one listener; events that came before it follow at once. */
+  listen?(listener: (event: RawHostEvent) => void): void;
 }
 
 declare global {
@@ -52,6 +60,11 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
 /** A URL the web view can load for a local file (image previews). */
 export function fileUrl(path: string): string {
   return host().fileUrl(path);
+}
+
+/** Receives the host's events from now on (host-to-page; see commands.ts). */
+export function listen(listener: (event: RawHostEvent) => void): void {
+  host().listen?.(listener);
 }
 
 export function platform(): Platform {
