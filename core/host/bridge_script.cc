@@ -33,6 +33,7 @@ constexpr std::string_view kScript = R"JS((() => {
     invoke: (cmd, args) => send(JSON.stringify({ cmd: String(cmd), args: args ?? {} })).then(unwrap),
     fileUrl: (path) => filePrefix + encodeURIComponent(String(path)),
     platform: @PLATFORM@,
+    updatesItself: @UPDATES@,
     deliver: (name, text) => {
       const event = { name: String(name), payload: JSON.parse(String(text)) };
       if (listener) listener(event);
@@ -58,8 +59,9 @@ std::string event_script(std::string_view name, std::string_view payload) {
   return "window.__quarn && window.__quarn.deliver(" + json_quote(name) + ", " + json_quote(payload) + ");";
 }
 
-std::string bridge_script(std::string_view file_url_prefix, std::string_view transport) {
+std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself) {
   std::string script(kScript);
+  replace(script, "@UPDATES@", updates_itself ? "true" : "false");
   replace(script, "@FILES@", json_quote(file_url_prefix));
   replace(script, "@PLATFORM@", json_quote(platform::kName));
   // Last: the host's own text is never searched for markers.

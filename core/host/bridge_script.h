@@ -35,7 +35,8 @@ inline constexpr std::string_view kInvokePath = "/__quarn/invoke";
 
 // `file_url_prefix` is what a percent-encoded absolute path is appended to,
 // to make a URL the web view can load (image previews).
-std::string bridge_script(std::string_view file_url_prefix, std::string_view transport);
+// `updates_itself` tells the page whether to offer the update check.
+std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself);
 
 // The script that hands the page event `name` with `payload`, a JSON text.
 std::string event_script(std::string_view name, std::string_view payload);

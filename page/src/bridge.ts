@@ -20,6 +20,8 @@ interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   fileUrl(path: string): string;
   platform: Platform;
+  /** This copy updates itself (false: the system's package manager updates it). */
+  updatesItself?: boolean;
   /** Takes the page's one listener; events that came before it follow at once. */
   listen?(listener: (event: RawHostEvent) => void): void;
 }
@@ -65,6 +67,11 @@ export function fileUrl(path: string): string {
 /** Receives the host's events from now on (host-to-page; see commands.ts). */
 export function listen(listener: (event: RawHostEvent) => void): void {
   host().listen?.(listener);
+}
+
+/** Whether this copy updates itself; a host that does not say is taken to. */
+export function updatesItself(): boolean {
+  return host().updatesItself !== false;
 }
 
 export function platform(): Platform {

@@ -9,7 +9,7 @@
 //     words the failure itself (the service operations).
 // No other module names a command.
 
-import { invoke, listen } from "./bridge";
+import { invoke, listen, updatesItself } from "./bridge";
 import { notice } from "./notice";
 import type { Entry, Opener, Place, ProjectInfo, RemoteListing, SearchResult, TextPreview, UpdateOffer } from "./types";
 
@@ -93,6 +93,8 @@ export const sshOpen = (target: "vscode" | "terminal", host: string, path: strin
 
 // --- the host's services (failure: rejects with the sentence) ----------------------
 
+/** Whether the updater services act here: false where the system's package manager updates this copy. */
+export const selfUpdating = (): boolean => updatesItself();
 /** A newer version on offer, or null when this one is the newest. */
 export const checkForUpdate = () => service<UpdateOffer | null>("updater:check");
 export const downloadAndInstall = (rid: number) => service<null>("updater:download_and_install", { rid });

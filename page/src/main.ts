@@ -111,7 +111,8 @@ async function start(): Promise<void> {
   document.documentElement.dataset.started = "1";
   followHost();
 
-  setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);
+  // A copy the package manager updates has nothing to check.
+  if (commands.selfUpdating()) setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);
 }
 
 void start();

@@ -30,7 +30,8 @@ WebKitWebsiteDataManager* make_profile() {
 // `window.__quarn` exists before the page's first script runs.
 WebKitUserContentManager* make_content(Bridge& bridge) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script_text = bridge_script(kFileUrlPrefix, message_transport(bridge));
+  const std::string script_text =
+      bridge_script(kFileUrlPrefix, message_transport(bridge), bridge.dispatcher.services().updates_itself);
   // Only into the main frame of the page's own origin: any other document
   // never sees the bridge.
   const gchar* const own_page[] = {"quarn://app/*", nullptr};
