@@ -6,12 +6,13 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import {
+  buildDir,
   findWindows,
   makeHome,
   program,
@@ -268,5 +269,65 @@ describe("a FileManager1 name another program owns", { timeout: 240_000 }, () =>
     quarn.kill("SIGTERM");
     const [code] = await once(quarn, "exit");
     assert.equal(code, 0);
+  });
+});
+
+describe("the installed service file", { timeout: 240_000 }, () => {
+  let x;
+  let profile;
+  let daemon;
+  let quarnPid;
+
+  after(async () => {
+    if (quarnPid) {
+      try {
+        process.kill(quarnPid, "SIGTERM");
+      } catch {
+        // it ended with the display
+      }
+    }
+    daemon?.kill("SIGTERM");
+    await x?.stop();
+    await profile?.remove();
+  });
+
+  test("lets a FileManager1 call start Quarn, which shows the folder", async () => {
+    x = await startDisplay();
+    profile = await makeHome({ display: x.display });
+    const prefix = path.join(profile.home, "prefix");
+    await run("cmake", ["--install", buildDir, "--prefix", prefix], process.env);
+    // A session bus that starts services from the installed service folder only.
+    const config = path.join(profile.home, "bus.conf");
+    await writeFile(
+      config,
+      `<busconfig><type>session</type><listen>unix:dir=${profile.home}</listen><auth>EXTERNAL</auth>
+       <servicedir>${prefix}/share/dbus-1/services</servicedir>
+       <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+       </busconfig>`,
+    );
+    daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--nopidfile", "--print-address=1"], {
+      env: profile.env,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    const [address] = await once(daemon.stdout, "data");
+    const env = { ...profile.env, DBUS_SESSION_BUS_ADDRESS: String(address).trim() };
+    const shown = path.join(profile.home, "started by the bus");
+    await mkdir(shown);
+
+    await fileManagerCall(env, "ShowFolders", [pathToFileURL(shown).href]);
+    const out = await run(
+      "gdbus",
+      ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+        "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", FILE_MANAGER],
+      env,
+    );
+    quarnPid = Number(out.match(/(\d+)/)[1]);
+    const cmdline = (await readFile(`/proc/${quarnPid}/cmdline`, "utf8")).split("\0");
+    assert.deepEqual(cmdline.slice(0, 2), [path.join(prefix, "bin/quarn"), "--gapplication-service"]);
+    await waitFor("the folder's window", async () => {
+      const ids = await findWindows(env);
+      const titles = await Promise.all(ids.map(async (id) => (await run("xdotool", ["getwindowname", id], env)).trim()));
+      return titles.includes("started by the bus — Quarn");
+    });
   });
 });

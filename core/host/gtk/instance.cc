@@ -48,6 +48,11 @@ const GOptionEntry kOptions[] = {
 
 void on_startup(GApplication* app, gpointer data) {
   auto& instance = *static_cast<Instance*>(data);
+  // Started by the bus (--gapplication-service) for a call that may not
+  // come: a while without windows ends it. Otherwise the last window's
+  // close ends it at once.
+  if (g_application_get_flags(app) & G_APPLICATION_IS_SERVICE)
+    g_application_set_inactivity_timeout(app, kServiceIdleMs);
   instance.started = instance.hooks.start();
   if (!instance.started) return;
   if (GDBusConnection* bus = g_application_get_dbus_connection(app)) serve_file_manager(bus, instance.hooks.show);
@@ -129,7 +134,6 @@ int run_instance(std::span<char* const> args, InstanceHooks hooks) {
   GApplication* app = g_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_application_add_main_option_entries(app, kOptions);
   g_application_set_option_context_parameter_string(app, "[FOLDER|FILE|URI…]");
-  g_application_set_inactivity_timeout(app, kServiceIdleMs);
   Instance instance{std::move(hooks)};
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), &instance);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &instance);
@@ -151,6 +155,10 @@ void hold_application() {
 
 void release_application() {
   if (GApplication* app = g_application_get_default()) g_application_release(app);
+}
+
+void quit_application() {
+  if (GApplication* app = g_application_get_default()) g_application_quit(app);
 }
 
 }  // namespace quarn::host::gtk

@@ -55,5 +55,7 @@ int run_instance(std::span<char* const> args, InstanceHooks hooks);
 // Every window holds the application while it is open.
 void hold_application();
 void release_application();
+// Ends the program without waiting for more calls (a signal with no window).
+void quit_application();
 
 }  // namespace quarn::host::gtk

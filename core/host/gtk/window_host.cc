@@ -6,6 +6,7 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -160,7 +161,11 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 void on_view_close(WebKitWebView*, gpointer data) { close_window(static_cast<MainWindow*>(data)); }
 
 gboolean on_stop_signal(gpointer) {
+  const bool any = g_host && std::any_of(g_host->windows.begin(), g_host->windows.end(),
+                                         [](const MainWindow& main) { return main.window != nullptr; });
   close_all_windows();
+  // Waiting for a call without a window, nothing needs writing out.
+  if (!any) quit_application();
   return G_SOURCE_CONTINUE;
 }
 
