@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       },
       nullptr, nullptr);
   g_unix_fd_add(
-      0, G_IO_IN | G_IO_HUP,
+      0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
       [](gint fd, GIOCondition, gpointer data) -> gboolean {
         char buffer[64];
         if (read(fd, buffer, sizeof buffer) > 0) return G_SOURCE_CONTINUE;
