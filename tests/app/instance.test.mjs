@@ -172,17 +172,20 @@ describe("a running Quarn on the session bus", { timeout: 300_000 }, () => {
   });
 
   test("what cannot be shown is named on the caller's standard error, status 1, and nothing opens", async () => {
-    const notUtf8 = Buffer.concat([Buffer.from(`${profile.home}/bad-`), Buffer.from([0xff, 0xfe])]);
-    await mkdir(notUtf8);
+    // A folder whose name is the bytes "bad-" 0xFF 0xFE, which are not UTF-8.
+    await mkdir(Buffer.concat([Buffer.from(`${profile.home}/bad-`), Buffer.from([0xff, 0xfe])]));
     const count = (await pageFacts(session)).tabs.length;
+    // Node passes arguments as UTF-8 text: the shell's printf writes the raw bytes.
+    const rawBytes = ["sh", ["-c", 'exec "$0" "$(printf "$1")"', program("quarn"), `${profile.home}/bad-\\377\\376`]];
     const cases = [
-      { arg: path.join(profile.home, "missing"), says: /no such file or folder: .*missing/ },
-      { arg: "sftp://example.invalid/folder", says: /only local files and folders can be shown/ },
-      { arg: notUtf8, says: /not valid UTF-8/ },
+      { start: [program("quarn"), [path.join(profile.home, "missing")]], says: /no such file or folder: .*missing/ },
+      { start: [program("quarn"), ["sftp://example.invalid/folder"]], says: /only local files and folders can be shown/ },
+      { start: rawBytes, says: /the name is not valid UTF-8 text: .*bad-/ },
+      { start: [program("quarn"), [`${pathToFileURL(profile.home).href}/bad-%FF%FE`]], says: /not valid UTF-8/ },
     ];
-    for (const { arg, says } of cases) {
-      const { code, signal, stderr } = await quarnStart(env, [arg]);
-      assert.deepEqual({ code, signal }, { code: 1, signal: null }, String(arg));
+    for (const { start, says } of cases) {
+      const { code, signal, stderr } = await finish(start[0], start[1], env);
+      assert.deepEqual({ code, signal }, { code: 1, signal: null }, start[1].join(" "));
       assert.match(stderr, says);
     }
     // The window still works and opened nothing for them.
@@ -218,9 +221,11 @@ describe("a running Quarn on the session bus", { timeout: 300_000 }, () => {
     const count = (await pageFacts(session)).tabs.length;
     const { code } = await quarnStart(env, ["--new-window", dirs.shown]);
     assert.equal(code, 0);
-    await waitFor("a second window", async () => ((await findWindows(env)).length === 2 ? true : undefined));
-    const titles = await Promise.all((await findWindows(env)).map(async (id) => (await run("xdotool", ["getwindowname", id], env)).trim()));
-    assert.ok(titles.includes("shown — Quarn"), titles.join(", "));
+    await waitFor("a second window showing the folder", async () => {
+      const ids = await findWindows(env);
+      const titles = await Promise.all(ids.map(async (id) => (await run("xdotool", ["getwindowname", id], env)).trim()));
+      return ids.length === 2 && titles.includes("shown — Quarn");
+    });
     // The first window's tabs are untouched.
     assert.equal((await pageFacts(session)).tabs.length, count);
   });
@@ -321,7 +326,7 @@ describe("the installed service file", { timeout: 240_000 }, () => {
         "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", FILE_MANAGER],
       env,
     );
-    quarnPid = Number(out.match(/(\d+)/)[1]);
+    quarnPid = Number(out.match(/uint32 (\d+)/)[1]);
     const cmdline = (await readFile(`/proc/${quarnPid}/cmdline`, "utf8")).split("\0");
     assert.deepEqual(cmdline.slice(0, 2), [path.join(prefix, "bin/quarn"), "--gapplication-service"]);
     await waitFor("the folder's window", async () => {
