@@ -47,7 +47,14 @@ test("the desktop entry starts quarn and names its icon and window class", async
   const entry = await readFile(path.join(prefix, "share/applications/live.tolvane.quarn.desktop"), "utf8");
   const lines = entry.split("\n");
   assert.equal(lines[0], "[Desktop Entry]");
-  const keys = Object.fromEntries(lines.filter((l) => l.includes("=")).map((l) => l.split(/=(.*)/s).slice(0, 2)));
+  // The main group only: the "New Window" action has a group of its own.
+  const group = (name) => {
+    const start = lines.indexOf(`[${name}]`);
+    const end = lines.findIndex((l, i) => i > start && l.startsWith("["));
+    const own = lines.slice(start + 1, end < 0 ? undefined : end).filter((l) => l.includes("="));
+    return Object.fromEntries(own.map((l) => l.split(/=(.*)/s).slice(0, 2)));
+  };
+  const keys = group("Desktop Entry");
   assert.equal(keys.Type, "Application");
   assert.equal(keys.Name, "Quarn");
   assert.equal(keys.Exec, "quarn %U");
@@ -55,6 +62,8 @@ test("the desktop entry starts quarn and names its icon and window class", async
   assert.equal(keys.Icon, "live.tolvane.quarn");
   assert.equal(keys.StartupWMClass, "live.tolvane.quarn");
   assert.equal(keys.Categories, "Utility;FileManager;Development;");
+  assert.equal(keys.Actions, "new-window;");
+  assert.deepEqual(group("Desktop Action new-window"), { Name: "New Window", Exec: "quarn --new-window" });
 });
 
 test("the desktop entry passes desktop-file-validate", async () => {
