@@ -1,6 +1,7 @@
 // quarn-name-holder NAME: another program that owns NAME on the session bus
 // (DBUS_SESSION_BUS_ADDRESS), for the tests that Quarn never takes a name
-// from its owner. It prints "owned" once the name is its own, "lost" if it
+// from its owner. It allows replacement, as some owners do, so a program
+// that asked to replace it would get the name. It prints "owned" once the name is its own, "lost" if it
 // loses it, and ends when standard input closes.
 
 #include <gio/gio.h>
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   }
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_bus_own_name(
-      G_BUS_TYPE_SESSION, argv[1], G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
+      G_BUS_TYPE_SESSION, argv[1],
+      static_cast<GBusNameOwnerFlags>(G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE | G_BUS_NAME_OWNER_FLAGS_ALLOW_REPLACEMENT),
+      nullptr,
       [](GDBusConnection*, const gchar*, gpointer) {
         std::printf("owned\n");
         std::fflush(stdout);
