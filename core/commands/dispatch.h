@@ -40,6 +40,8 @@ class Dispatcher {
   // The same with the envelope text of `envelope()` out.
   void dispatch_request(std::string_view request_json, std::function<void(std::string)> respond) const;
 
+  const HostServices& services() const { return services_; }
+
  private:
   std::span<const Command> table_;
   PostToMain post_to_main_;

@@ -31,6 +31,9 @@ struct HostServices {
   std::function<Reply(std::uint64_t rid)> download_and_install;
   // On the UI thread: ends the process and starts the program again.
   std::function<Reply()> restart;
+  // Whether this copy updates itself; a copy the system's package manager
+  // updates offers no update check.
+  bool updates_itself = false;
 };
 
 // Every operation answers that this build cannot do it.

@@ -7,6 +7,7 @@ HostServices updater_services(update::Updater& updater, std::function<Reply()> r
       .check_update = [&updater] { return to_reply(updater.check()); },
       .download_and_install = [&updater](std::uint64_t rid) { return to_reply(updater.download_and_install(rid)); },
       .restart = std::move(restart),
+      .updates_itself = updater.enabled(),
   };
 }
 

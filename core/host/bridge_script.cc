@@ -25,10 +25,24 @@ constexpr std::string_view kScript = R"JS((() => {
       },
       () => Promise.reject(unreachable));
   const send = @TRANSPORT@;
+  // Events from the host: one listener, the page's; what comes before it
+  // listens waits, in order.
+  let listener = null;
+  const waiting = [];
   const bridge = Object.freeze({
     invoke: (cmd, args) => send(JSON.stringify({ cmd: String(cmd), args: args ?? {} })).then(unwrap),
     fileUrl: (path) => filePrefix + encodeURIComponent(String(path)),
     platform: @PLATFORM@,
+    updatesItself: @UPDATES@,
+    deliver: (name, text) => {
+      const event = { name: String(name), payload: JSON.parse(String(text)) };
+      if (listener) listener(event);
+      else waiting.push(event);
+    },
+    listen: (handler) => {
+      listener = handler;
+      for (const event of waiting.splice(0)) handler(event);
+    },
   });
   Object.defineProperty(window, "__quarn", { value: bridge, enumerable: false, configurable: false, writable: false });
 })();
@@ -41,8 +55,13 @@ void replace(std::string& text, std::string_view marker, std::string_view value)
 
 }  // namespace
 
-std::string bridge_script(std::string_view file_url_prefix, std::string_view transport) {
+std::string event_script(std::string_view name, std::string_view payload) {
+  return "window.__quarn && window.__quarn.deliver(" + json_quote(name) + ", " + json_quote(payload) + ");";
+}
+
+std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself) {
   std::string script(kScript);
+  replace(script, "@UPDATES@", updates_itself ? "true" : "false");
   replace(script, "@FILES@", json_quote(file_url_prefix));
   replace(script, "@PLATFORM@", json_quote(platform::kName));
   // Last: the host's own text is never searched for markers.

@@ -11,6 +11,16 @@
 //                              plain error text
 //   unreachable                the text for a bridge that cannot be reached
 //   has(object, key)           an own-property test
+//
+// The other way, host to page, is one channel of named events: the host runs
+// event_script(name, payload) in the page's main frame, and the page's one
+// listener (`window.__quarn.listen`, given by commands.ts) receives
+// `{name, payload}`. Events that arrive before the page listens wait for it.
+// The events:
+//   open  {"folders": [{"path": folder, "select": [full paths]}], "replace": bool}
+//         show each folder in a tab of its own with those entries selected;
+//         with "replace" the first one takes the current tab's place (a new
+//         window's first folder).
 #pragma once
 
 #include <string>
@@ -25,6 +35,10 @@ inline constexpr std::string_view kInvokePath = "/__quarn/invoke";
 
 // `file_url_prefix` is what a percent-encoded absolute path is appended to,
 // to make a URL the web view can load (image previews).
-std::string bridge_script(std::string_view file_url_prefix, std::string_view transport);
+// `updates_itself` tells the page whether to offer the update check.
+std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself);
+
+// The script that hands the page event `name` with `payload`, a JSON text.
+std::string event_script(std::string_view name, std::string_view payload);
 
 }  // namespace quarn::host

@@ -51,6 +51,9 @@ class Updater {
   // place of the running program; the caller then restarts.
   Expected<Done> download_and_install(std::uint64_t rid);
 
+  // Built with the updater on: this copy is not the package manager's.
+  bool enabled() const { return settings_.enabled; }
+
  private:
   Expected<Done> may_replace() const;
 

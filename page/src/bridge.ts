@@ -10,10 +10,20 @@ declare const __QUARN_VERSION__: string;
 /** The program's version, as the build wrote it (CMakeLists.txt's project()). */
 export const version: string = __QUARN_VERSION__;
 
+/** An event from the host: its name and its parsed JSON payload, not yet checked. */
+export interface RawHostEvent {
+  name: string;
+  payload: unknown;
+}
+
 interface HostBridge {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   fileUrl(path: string): string;
   platform: Platform;
+  /** This copy updates itself (false: the system's package manager updates it). */
+  updatesItself?: boolean;
+  /** Takes the page's one listener; events that came before it follow at once. */
+  listen?(listener: (event: RawHostEvent) => void): void;
 }
 
 declare global {
@@ -52,6 +62,16 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
 /** A URL the web view can load for a local file (image previews). */
 export function fileUrl(path: string): string {
   return host().fileUrl(path);
+}
+
+/** Receives the host's events from now on (host-to-page; see commands.ts). */
+export function listen(listener: (event: RawHostEvent) => void): void {
+  host().listen?.(listener);
+}
+
+/** Whether this copy updates itself; a host that does not say is taken to. */
+export function updatesItself(): boolean {
+  return host().updatesItself !== false;
 }
 
 export function platform(): Platform {

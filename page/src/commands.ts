@@ -9,7 +9,7 @@
 //     words the failure itself (the service operations).
 // No other module names a command.
 
-import { invoke } from "./bridge";
+import { invoke, listen, updatesItself } from "./bridge";
 import { notice } from "./notice";
 import type { Entry, Opener, Place, ProjectInfo, RemoteListing, SearchResult, TextPreview, UpdateOffer } from "./types";
 
@@ -93,7 +93,55 @@ export const sshOpen = (target: "vscode" | "terminal", host: string, path: strin
 
 // --- the host's services (failure: rejects with the sentence) ----------------------
 
+/** Whether the updater services act here: false where the system's package manager updates this copy. */
+export const selfUpdating = (): boolean => updatesItself();
 /** A newer version on offer, or null when this one is the newest. */
 export const checkForUpdate = () => service<UpdateOffer | null>("updater:check");
 export const downloadAndInstall = (rid: number) => service<null>("updater:download_and_install", { rid });
 export const restart = () => service<null>("process:restart");
+
+// --- events from the host ------------------------------------------------------------
+// The host tells the page things over one channel of named events with a
+// JSON payload (the bridge script's `listen`); the page subscribes here, once,
+// and gets only the events it knows, in checked shapes. Events are hints to
+// act on, never a listing to trust.
+
+/** A folder to show and the full paths of the entries in it to select. */
+export interface FolderToShow {
+  path: string;
+  select: string[];
+}
+
+/** "open": show each folder in a tab; with `replace` the first takes the current tab's place. */
+export interface OpenEvent {
+  folders: FolderToShow[];
+  replace: boolean;
+}
+
+export interface HostEvents {
+  open(event: OpenEvent): void;
+}
+
+const isText = (value: unknown): value is string => typeof value === "string";
+
+function openEvent(payload: unknown): OpenEvent | null {
+  if (!payload || typeof payload !== "object") return null;
+  const { folders, replace } = payload as Record<string, unknown>;
+  if (!Array.isArray(folders)) return null;
+  const shown: FolderToShow[] = [];
+  for (const folder of folders as unknown[]) {
+    const { path, select } = (folder ?? {}) as Record<string, unknown>;
+    if (!isText(path) || path === "") continue;
+    shown.push({ path, select: Array.isArray(select) ? select.filter(isText) : [] });
+  }
+  return { folders: shown, replace: replace === true };
+}
+
+/** Subscribes the page to the host's events; an unknown event or a malformed payload is dropped. */
+export function onHostEvents(handlers: HostEvents): void {
+  listen(({ name, payload }) => {
+    if (name !== "open") return;
+    const event = openEvent(payload);
+    if (event) handlers.open(event);
+  });
+}

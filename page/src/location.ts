@@ -33,6 +33,11 @@ export function locationLabel(loc: Location, local: PathOps): string {
   }
 }
 
+/** The window's title: the shown location's label, then the program's name. */
+export function windowTitle(loc: Location, local: PathOps): string {
+  return locationLabel(loc, local) + " — Quarn";
+}
+
 /** The same kind of location (same host for SSH) at another path. */
 export function withPath(loc: Location, path: string): Location {
   return loc.kind === "ssh" ? { kind: "ssh", host: loc.host, path } : { kind: "local", path };

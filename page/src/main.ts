@@ -15,6 +15,7 @@ import "./style.css";
 import { platform } from "./bridge";
 import * as commands from "./commands";
 import { folderActions } from "./folder";
+import { followHost } from "./hostevents";
 import { navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
 import { perform, provide } from "./perform";
@@ -108,8 +109,10 @@ async function start(): Promise<void> {
   flush();
   el("list").focus();
   document.documentElement.dataset.started = "1";
+  followHost();
 
-  setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);
+  // A copy the package manager updates has nothing to check.
+  if (commands.selfUpdating()) setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);
 }
 
 void start();

@@ -159,6 +159,11 @@ async function download(host: string, path: string): Promise<void> {
   if (typeof local === "string") notice("Saved to " + local);
 }
 
+/** Selects `paths` in the active tab, before its listing arrives (entries a start or another program named). */
+function preselect(paths: readonly string[] | undefined): void {
+  if (paths && paths.length > 0) tab().sel = new Set(paths);
+}
+
 /** The runs of the actions that move around or open things. */
 export const navigationActions: Partial<Record<ActionId, Run>> = {
   newTab: () => void openTab(tab().loc),
@@ -169,18 +174,24 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   back: () => void back(),
   forward: () => void forward(),
   up: () => void up(),
-  goTo({ to }) {
-    if (to) void navigate(to);
+  goTo({ to, paths }) {
+    if (!to) return;
+    const shown = navigate(to);
+    preselect(paths);
+    void shown;
   },
   open({ entry = selectedEntries()[0] }) {
     if (entry) void openEntry(entry);
   },
   // Remote folders have no local tab or local opener to open in; a path
   // given with the action is a local one.
-  openTab({ path }) {
+  openTab({ path, paths }) {
     const [entry] = selectedEntries();
-    if (path !== undefined) void openTab({ kind: "local", path });
-    else if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
+    if (path !== undefined) {
+      const shown = openTab({ kind: "local", path });
+      preselect(paths);
+      void shown;
+    } else if (entry && tab().loc.kind !== "ssh") void openTab({ kind: "local", path: entry.path });
   },
   openPrimary({ path }) {
     const [entry] = selectedEntries();

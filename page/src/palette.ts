@@ -52,6 +52,8 @@ export interface PaletteSources {
   openers: Opener[];
   platform: Platform;
   paths: PathOps;
+  /** This copy updates itself: the update check is offered. */
+  updates: boolean;
 }
 
 export interface PaletteList {
@@ -66,6 +68,7 @@ export function paletteItems(input: string, src: PaletteSources): PaletteList {
   if (q.startsWith(">")) {
     const c = q.slice(1).trim().toLowerCase();
     const items = paletteCommands(src.openers, src.platform)
+      .filter((cmd) => src.updates || cmd.action !== "checkForUpdates")
       .filter((cmd) => matches(cmd.label.toLowerCase(), c))
       .map(({ label, action, input }): PaletteItem => ({
         section: SECTION.commands,

@@ -54,7 +54,7 @@ describe("foreign pages in the real program", { timeout: 180_000 }, () => {
   async function assertStillOwnPage() {
     await pause(1500);
     assert.equal(await quarn.session.execute("return location.href;"), "quarn://app/index.html");
-    assert.equal(await quarn.session.title(), "Quarn");
+    assert.match(await quarn.session.title(), / — Quarn$/);
     assert.ok((await quarn.session.invoke("places")).ok, "the bridge stopped answering its own page");
     assert.deepEqual(await readdir(folder), [], "a foreign document ran a command");
   }

@@ -354,23 +354,28 @@ export class Session {
 
 // --- X11 --------------------------------------------------------------------------
 
-/** The id of the program's visible top-level window named `name`. */
-export async function findWindow(env, name = "Quarn") {
-  const search = () => run("xdotool", ["search", "--sync", "--onlyvisible", "--name", `^${name}$`], env);
+/** What a Quarn window is titled: "FOLDER — Quarn" (just "Quarn" before its page names a folder). */
+export const QUARN_TITLE = "(^| — )Quarn$";
+
+/** The ids of the program's visible top-level windows whose title matches `pattern`, once there is one. */
+export async function findWindows(env, pattern = QUARN_TITLE) {
+  const search = () => run("xdotool", ["search", "--sync", "--onlyvisible", "--name", pattern], env);
   // xdotool walks the window tree while the program is still making and
   // dropping its helper windows; one of them can vanish mid-walk (BadWindow).
   // That says nothing about our window, so the search is made again.
-  let found;
   for (let attempt = 1; ; attempt++) {
     try {
-      found = await search();
-      break;
+      return (await search()).split("\n").filter(Boolean);
     } catch (error) {
       if (attempt >= 5 || !String(error.message).includes("BadWindow")) throw error;
     }
   }
-  const ids = found.split("\n").filter(Boolean);
-  if (ids.length !== 1) throw new Error(`expected one window named ${name}, found ${ids.length}`);
+}
+
+/** The id of the program's one visible top-level window whose title matches `pattern`. */
+export async function findWindow(env, pattern = QUARN_TITLE) {
+  const ids = await findWindows(env, pattern);
+  if (ids.length !== 1) throw new Error(`expected one window titled ${pattern}, found ${ids.length}`);
   return ids[0];
 }
 

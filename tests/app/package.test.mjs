@@ -44,7 +44,11 @@ async function assertLaidOut(prefix) {
   const program = await stat(path.join(prefix, "bin/quarn"));
   assert.ok(program.isFile() && program.mode & 0o111, "bin/quarn is an executable file");
   const entry = await readFile(path.join(prefix, "share/applications/live.tolvane.quarn.desktop"), "utf8");
-  assert.match(entry, /^Exec=quarn$/m);
+  assert.match(entry, /^Exec=quarn %U$/m);
+  assert.match(entry, /^MimeType=inode\/directory;$/m);
+  assert.ok((await stat(path.join(prefix, "share/metainfo/live.tolvane.quarn.metainfo.xml"))).size > 0);
+  assert.ok((await stat(path.join(prefix, "share/doc/quarn/copyright"))).size > 0);
+  assert.ok((await stat(path.join(prefix, "share/doc/quarn/changelog.gz"))).size > 0);
   assert.match(entry, /^Icon=live\.tolvane\.quarn$/m);
   for (const size of ICON_SIZES) {
     const icon = path.join(prefix, `share/icons/hicolor/${size}x${size}/apps/live.tolvane.quarn.png`);
@@ -59,6 +63,8 @@ test("the .deb installs the program, its desktop entry and its icons under /usr"
   await run("dpkg", ["-x", deb, root]);
   await assertLaidOut(path.join(root, "usr"));
   assert.deepEqual(await readdir(root), ["usr"], "nothing outside /usr");
+  const service = await readFile(path.join(root, "usr/share/dbus-1/services/org.freedesktop.FileManager1.service"), "utf8");
+  assert.match(service, /^Exec=\/usr\/bin\/quarn --gapplication-service$/m);
 
   const field = async (name) => (await run("dpkg-deb", ["-f", deb, name])).trim();
   assert.equal(await field("Package"), "quarn");
@@ -77,4 +83,15 @@ test("the archive unpacks into ~/.local as a per-user install", async () => {
   await run("tar", ["-xzf", archive, "-C", local]);
   await assertLaidOut(local);
   assert.deepEqual((await readdir(local)).sort(), ["bin", "share"]);
+  // Unpacked into the user's ~/.local, whose absolute path the archive cannot know.
+  const service = await readFile(path.join(local, "share/dbus-1/services/org.freedesktop.FileManager1.service"), "utf8");
+  assert.match(service, /^Exec=\/bin\/sh -c 'exec "\$HOME\/\.local\/bin\/quarn" "\$@"' quarn --gapplication-service$/m);
+});
+
+test("lintian finds no error in the .deb", async () => {
+  const deb = await findPackage(".deb");
+  // Errors only: the test build's program is not the release's (warnings
+  // such as its hardening flags belong to the release build's check).
+  const out = await run("lintian", ["--fail-on", "error", "--no-tag-display-limit", deb]).catch((e) => assert.fail(e.message));
+  assert.doesNotMatch(out, /^E: /m, out);
 });

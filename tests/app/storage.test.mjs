@@ -1,5 +1,6 @@
 // The page's local storage lives in the per-user profile and survives
-// closing and starting the program again with the same HOME.
+// closing and starting the program again with the same HOME; WebKit's
+// caches live in the cache folder.
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { readdir } from "node:fs/promises";
@@ -35,6 +36,12 @@ test("local storage is still there after the window was closed and Quarn started
   // The profile folder is named by the identifier, under XDG_DATA_HOME.
   const profileFolder = path.join(profile.env.XDG_DATA_HOME, "live.tolvane.quarn");
   assert.ok((await readdir(profileFolder)).includes("localstorage"));
+  // What WebKit only caches lives in the cache folder, which may be emptied
+  // at any time; beside the page's storage there is no cache.
+  const cacheFolder = path.join(profile.env.XDG_CACHE_HOME, "live.tolvane.quarn");
+  const caches = ["WebKitCache", "CacheStorage"];
+  assert.deepEqual((await readdir(profileFolder)).filter((name) => caches.includes(name)), []);
+  assert.ok((await readdir(cacheFolder)).some((name) => caches.includes(name)), "WebKit's caches are in the cache folder");
 
   const second = await driver.launch(program("quarn"));
   try {

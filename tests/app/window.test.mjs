@@ -20,8 +20,11 @@ describe("the main window", { timeout: 180_000 }, () => {
   });
   after(() => quarn?.stop());
 
-  test("opens titled Quarn with a 1280x800 page", async () => {
-    assert.equal(await quarn.session.title(), "Quarn");
+  test("opens titled after the shown folder with a 1280x800 page", async () => {
+    // The page starts in the home folder and names it; the window follows.
+    const title = `${path.basename(quarn.home)} — Quarn`;
+    await waitFor("the page's title", async () => (await quarn.session.title()) === title);
+    await waitFor("the window's title", async () => (await run("xdotool", ["getwindowname", window], quarn.env)).trim() === title);
     assert.deepEqual(await quarn.session.innerSize(), [1280, 800]);
     assert.deepEqual(await windowGeometry(quarn.env, window), [1280, 800]);
   });
@@ -76,7 +79,7 @@ describe("the main window", { timeout: 180_000 }, () => {
     };`);
     assert.deepEqual(page, {
       url: "quarn://app/index.html",
-      title: "Quarn",
+      title: `${path.basename(quarn.home)} — Quarn`,
       app: true,
       styled: true,
       scripted: true,

@@ -22,6 +22,8 @@
 #include <thread>
 
 #include "core/app/version.h"
+#include "core/commands/updater_services.h"
+#include "core/host/bridge_script.h"
 #include "core/platform/process.h"
 #include "core/platform/program_file.h"
 #include "core/update/download.h"
@@ -760,6 +762,24 @@ TEST(ReplaceFile, OnlyARegularFileIsReplaced) {
   EXPECT_FALSE(platform::replace_file(dir / "folder", "x").ok());
   EXPECT_FALSE(platform::replace_file(dir / "missing", "x").ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// A copy the package manager updates tells the page so, and the page then
+// offers no update check; a self-updating copy says it updates itself.
+TEST(UpdaterServices, TellThePageWhetherThisCopyUpdatesItself) {
+  for (bool enabled : {true, false}) {
+    update::UpdaterSettings s{.enabled = enabled,
+                              .manifest_url = "http://127.0.0.1:1/latest.json",
+                              .public_key = "",
+                              .current_version = "1.0.0",
+                              .target = "linux-x86_64",
+                              .program = "/nonexistent/quarn"};
+    update::Updater updater(s);
+    const HostServices services = updater_services(updater, [] { return Reply::value("null"); });
+    EXPECT_EQ(services.updates_itself, enabled);
+    const std::string script = host::bridge_script("/files/", "() => null", services.updates_itself);
+    EXPECT_NE(script.find(enabled ? "updatesItself: true," : "updatesItself: false,"), std::string::npos);
+  }
 }
 
 }  // namespace

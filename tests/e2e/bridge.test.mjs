@@ -68,7 +68,8 @@ describe("the document", () => {
       parentOfApp: document.getElementById("app").parentElement.tagName,
       afterApp: [...document.body.children].map((el) => el.id),
     }));
-    assert.equal(facts.title, "Quarn");
+    // The page names the shown folder in its title.
+    assert.match(facts.title, /^.+ — Quarn$/);
     assert.equal(facts.lang, "en");
     assert.equal(facts.charset, "UTF-8");
     assert.deepEqual(facts.missing, []);

@@ -13,7 +13,8 @@ const SOURCES: Record<string, string> = Object.fromEntries(
 
 /**
  * The modules outside ui/ that are not pure: the wiring, the state and what
- * changes it, the bridge to the host, and the frame that draws. Every other
+ * changes it, the bridge to the host and what follows its events, and the
+ * frame that draws. Every other
  * module outside ui/ is pure.
  */
 const NOT_PURE = new Set([
@@ -22,6 +23,7 @@ const NOT_PURE = new Set([
   "folder.ts",
   "nav.ts",
   "updates.ts",
+  "hostevents.ts",
   "notice.ts",
   "commands.ts",
   "bridge.ts",

@@ -24,6 +24,7 @@ function sources(more: Partial<PaletteSources> = {}): PaletteSources {
     openers: [{ id: "vscode", label: "VS Code" }],
     platform: "linux",
     paths: posixPaths,
+    updates: true,
     ...more,
   };
 }
@@ -144,6 +145,14 @@ describe("the palette's items", () => {
     expect(grp.map((i) => highlight(i.label, i.hl))).toEqual(["Group by date"]);
     expect(grp[0]).toMatchObject({ section: "Commands", icon: "›", detail: "", run: { action: "groupByDate" } });
     expect(grp[0].withCtrl).toBeUndefined();
+  });
+
+  it("offers the update check only where this copy updates itself", () => {
+    const labels = (updates: boolean) => paletteItems(">", sources({ updates })).items.map((i) => i.label);
+    expect(labels(true)).toContain("Check for updates");
+    // The system's package manager updates this copy: nothing to check here.
+    expect(labels(false)).not.toContain("Check for updates");
+    expect(labels(false)).toHaveLength(labels(true).length - 1);
   });
 });
 

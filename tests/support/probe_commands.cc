@@ -108,6 +108,7 @@ const HostServices& probe_services() {
             note_call("process:restart");
             return Reply::value("null");
           },
+      .updates_itself = true,
   };
   return services;
 }

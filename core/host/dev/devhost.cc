@@ -144,8 +144,9 @@ std::string post_transport() {
 }
 
 // The document with the bridge installed ahead of every page script.
-std::string document_with_bridge(std::string html) {
-  std::string tag = "<script>" + bridge_script(std::string(kFilePath) + "?path=", post_transport()) + "</script>";
+std::string document_with_bridge(std::string html, bool updates_itself) {
+  std::string tag =
+      "<script>" + bridge_script(std::string(kFilePath) + "?path=", post_transport(), updates_itself) + "</script>";
   auto head = html.find("<head>");
   html.insert(head == std::string::npos ? 0 : head + 6, tag);
   return html;
@@ -231,7 +232,7 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
       return;
     }
     if (asset->path == "/index.html") {
-      *bytes = document_with_bridge(std::move(*bytes));
+      *bytes = document_with_bridge(std::move(*bytes), services.updates_itself);
       if (req.get_param_value("token") == token) {
         res.set_header("Set-Cookie", std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
       }

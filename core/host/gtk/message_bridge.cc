@@ -88,6 +88,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;  // answered now or later, always exactly once
 }
 
+constexpr char kBridgeKey[] = "quarn-bridge";
+
 }  // namespace
 
 std::string message_transport(const Bridge& bridge) {
@@ -136,6 +138,15 @@ std::optional<Reply> take_shelved(Bridge& bridge, std::string_view token) {
   Reply reply = std::move(it->second);
   bridge.shelf.erase(it);
   return reply;
+}
+
+void attach_bridge(WebKitWebView* view, Bridge& bridge) {
+  bridge.view = view;
+  g_object_set_data(G_OBJECT(view), kBridgeKey, &bridge);
+}
+
+Bridge* bridge_of(WebKitWebView* view) {
+  return view ? static_cast<Bridge*>(g_object_get_data(G_OBJECT(view), kBridgeKey)) : nullptr;
 }
 
 }  // namespace quarn::host::gtk

@@ -57,4 +57,10 @@ void forget_page(Bridge& bridge);
 // The shelved reply, handed out once.
 std::optional<Reply> take_shelved(Bridge& bridge, std::string_view token);
 
+// Each window's view carries its own bridge (its key, its shelf), so the
+// scheme, shared by every view of the context, finds the one a request
+// came through; null for a view without one.
+void attach_bridge(WebKitWebView* view, Bridge& bridge);
+Bridge* bridge_of(WebKitWebView* view);
+
 }  // namespace quarn::host::gtk

@@ -110,19 +110,19 @@ void answer_once(const Pending& pending, Answer answer) {
 
 // A POST from a document of another origin (a fetch from a page the view
 // should never have shown) says so in its Origin.
-bool from_own_page(WebKitURISchemeRequest* request, const Bridge& bridge) {
+bool from_own_page(WebKitURISchemeRequest* request, const Bridge* bridge) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
   if (origin && std::string_view(origin) != kOwnOrigin) return false;
-  return webkit_uri_scheme_request_get_web_view(request) == bridge.view && takes_requests(bridge);
+  return bridge && webkit_uri_scheme_request_get_web_view(request) == bridge->view && takes_requests(*bridge);
 }
 
-void answer_invoke(WebKitURISchemeRequest* request, const Bridge& bridge) {
+void answer_invoke(WebKitURISchemeRequest* request, const Bridge* bridge) {
   if (!from_own_page(request, bridge)) {
     finish_bytes(request, 403, kTextType, std::string(kForeignPage));
     return;
   }
-  const Dispatcher& dispatcher = bridge.dispatcher;
+  const Dispatcher& dispatcher = bridge->dispatcher;
   std::optional<std::string> body = read_body(request);
   if (!body) {
     finish_bytes(request, 400, kTextType, "The command request could not be read.");
@@ -134,8 +134,8 @@ void answer_invoke(WebKitURISchemeRequest* request, const Bridge& bridge) {
   });
 }
 
-void answer_shelved(WebKitURISchemeRequest* request, Bridge& bridge, std::string_view token) {
-  std::optional<Reply> reply = take_shelved(bridge, token);
+void answer_shelved(WebKitURISchemeRequest* request, Bridge* bridge, std::string_view token) {
+  std::optional<Reply> reply = bridge ? take_shelved(*bridge, token) : std::nullopt;
   if (!reply) {
     finish_bytes(request, 404, kTextType, "This reply was already fetched, or its page was loaded again.");
     return;
@@ -221,8 +221,9 @@ void answer_file(WebKitURISchemeRequest* request, std::string_view encoded) {
 
 // --- routing ----------------------------------------------------------------
 
-void handle(WebKitURISchemeRequest* request, gpointer data) {
-  auto& bridge = *static_cast<Bridge*>(data);
+void handle(WebKitURISchemeRequest* request, gpointer) {
+  // Every window's view shares the scheme; each has its own bridge.
+  Bridge* bridge = bridge_of(webkit_uri_scheme_request_get_web_view(request));
   const char* method_text = webkit_uri_scheme_request_get_http_method(request);
   const std::string_view method = method_text ? method_text : "GET";
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
@@ -250,8 +251,8 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, Bridge& bridge) {
-  webkit_web_context_register_uri_scheme(context, kScheme, handle, &bridge, nullptr);
+void register_app_scheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, kScheme, handle, nullptr, nullptr);
   // Secure, so the page counts as a secure context (clipboard writes need
   // one); CORS-enabled, so the module script's crossorigin load is allowed.
   // Never "local": that breaks module scripts.

@@ -13,8 +13,9 @@ inline constexpr char kStartUrl[] = "quarn://app/index.html";
 // What a percent-encoded absolute path is appended to for a local file.
 inline constexpr char kFileUrlPrefix[] = "quarn://app/fs/";
 
-// Registers the scheme on `context` before any view exists. `bridge` must
-// live as long as the context.
-void register_app_scheme(WebKitWebContext* context, Bridge& bridge);
+// Registers the scheme on `context` before any view exists. A request finds
+// its view's bridge (attach_bridge()); one from a view without a bridge gets
+// the page's files only.
+void register_app_scheme(WebKitWebContext* context);
 
 }  // namespace quarn::host::gtk

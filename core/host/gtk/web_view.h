@@ -1,6 +1,6 @@
-// What the web view is made of: a persistent per-user profile, the quarn://
-// scheme, the bridge script and the settings. Shared by every view the
-// program creates (there is one; automation may ask for it again).
+// What the web views are made of: a persistent per-user profile, the quarn://
+// scheme and the settings, shared by every window's view; and each view's own
+// user content, the bridge script with its own key.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -11,14 +11,13 @@ namespace quarn::host::gtk {
 
 struct WebParts {
   WebKitWebContext* context;
-  WebKitUserContentManager* content;
   WebKitSettings* settings;
 };
 
-// `bridge` must live as long as the parts.
-WebParts make_web_parts(Bridge& bridge);
+WebParts make_web_parts();
 
-// A new view over `parts`, not yet loading anything.
-WebKitWebView* make_web_view(const WebParts& parts, bool controlled_by_automation);
+// A new view over `parts` carrying `bridge` (which must outlive it), not yet
+// loading anything.
+WebKitWebView* make_web_view(const WebParts& parts, Bridge& bridge, bool controlled_by_automation);
 
 }  // namespace quarn::host::gtk

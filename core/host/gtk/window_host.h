@@ -10,16 +10,18 @@
 
 namespace quarn::host::gtk {
 
-// Opens the main window, runs the GTK main loop until the window is closed
-// and returns the process's exit code: 0 after a normal close, non-zero when
-// start-up failed (the reason is on standard error). The page reaches
-// `table` and `services` through the bridge; both must outlive the call.
-// `args` are the program's arguments: a release build never reads them; the
-// test build looks only for its automation hook.
+// Runs the program (instance.h): the first start opens a window on the
+// folders its arguments name, or at the page's last location, and keeps
+// running until its last window is closed; a later start hands its
+// arguments to it. Returns the process's exit code: 0 after a normal close,
+// non-zero when start-up failed (the reason is on standard error). The page
+// reaches `table` and `services` through the bridge; both must outlive the
+// call. `args` are the program's arguments: `quarn [--new-window]
+// [FOLDER|FILE|URI...]`, and the test build's automation hook.
 int run(std::span<const Command> table, const HostServices& services, std::span<char* const> args = {});
 
-// Closes the main window the way its close button does, so the page's
-// storage is written out; run() then returns. For the restart service.
+// Closes every window the way its close button does, so the page's storage
+// is written out; run() then returns. For the restart service.
 void close_main_window();
 
 }  // namespace quarn::host::gtk

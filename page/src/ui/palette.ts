@@ -54,6 +54,7 @@ function refresh(): void {
     openers: state.openers,
     platform: state.platform,
     paths: state.paths,
+    updates: commands.selfUpdating(),
   });
   items = built.items;
   selected = 0;

@@ -4,13 +4,15 @@
 import { buttonTitle } from "../actions";
 import { escapeHtml } from "../escape";
 import { icon } from "../icons";
-import { locationLabel } from "../location";
+import { locationLabel, windowTitle } from "../location";
 import { activateTab, closeTab, openTab } from "../nav";
 import { state, tab } from "../state";
 import type { View } from "../views";
 import { el } from "./dom";
 
 function drawTabs(): void {
+  // The window's title names the shown folder (the window host follows it).
+  document.title = windowTitle(tab().loc, state.paths);
   const several = state.tabs.length > 1;
   const closeTitle = escapeHtml(buttonTitle("closeTab", state.platform));
   el("tabs").innerHTML =
