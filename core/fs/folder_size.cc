@@ -124,8 +124,9 @@ std::optional<std::shared_ptr<const Dir>> reopen(Shared& shared, Folder& parent,
 
 // Adds up one folder's non-folder entries and collects its sub-folders. A
 // listing that fails part-way keeps what it read; an entry gone meanwhile
-// adds nothing.
-std::uint64_t read_folder(Dir& dir, std::vector<std::string>& subfolders) {
+// adds nothing. An entry listed but out of reach (a folder whose names may
+// be read but not entered) has a size nobody can add, so it sets `error`.
+std::uint64_t read_folder(Dir& dir, std::vector<std::string>& subfolders, std::optional<OsError>& error) {
   std::uint64_t total = 0;
   platform::DirEntry entry;
   while (dir.next(entry)) {
@@ -136,7 +137,11 @@ std::uint64_t read_folder(Dir& dir, std::vector<std::string>& subfolders) {
     // Every other entry needs its size; the listing's type saves a query
     // only for folders.
     auto meta = dir.metadata(entry.name);
-    if (!meta) continue;
+    if (!meta) {
+      if (platform::is_not_found(meta.error())) continue;
+      error = meta.error();
+      return total;
+    }
     if (meta->type == FileType::directory) {
       subfolders.push_back(std::move(entry.name));
     } else {
@@ -157,12 +162,13 @@ void push_subfolders(Shared& shared, std::shared_ptr<Folder> folder, std::shared
   names.clear();
 }
 
-// The folder just read, as a parent for its sub-folders.
+// The folder just read, as a parent for its sub-folders. A folder that was
+// listed but cannot be entered hides what its sub-folders hold: an error.
 std::optional<std::shared_ptr<Folder>> folder_of(const Dir& dir, std::shared_ptr<Folder> up, std::string name,
                                                  std::optional<OsError>& error) {
   auto meta = dir.metadata(".");
   if (!meta) {
-    if (!skips(meta.error())) error = meta.error();
+    error = meta.error();
     return std::nullopt;
   }
   auto folder = std::make_shared<Folder>();
@@ -205,8 +211,8 @@ std::uint64_t walk(Shared& shared) {
     parent_dir.reset();
     std::optional<std::shared_ptr<Folder>> folder;
     if (dir) {
-      total += read_folder(*dir, subfolders);
-      if (!subfolders.empty()) folder = folder_of(*dir, next.parent, next.name, error);
+      total += read_folder(*dir, subfolders, error);
+      if (!error && !subfolders.empty()) folder = folder_of(*dir, next.parent, next.name, error);
     }
     {
       std::lock_guard lock(shared.mutex);
@@ -234,8 +240,8 @@ Expected<std::uint64_t> folder_size(const std::string& path) {
 
   Shared shared;
   std::vector<std::string> subfolders;
-  std::uint64_t total = read_folder(*root, subfolders);
-  if (!subfolders.empty()) {
+  std::uint64_t total = read_folder(*root, subfolders, shared.failure);
+  if (!shared.failure && !subfolders.empty()) {
     auto folder = folder_of(*root, nullptr, path, shared.failure);
     if (folder) push_subfolders(shared, std::move(*folder), std::make_shared<const Dir>(std::move(*root)), subfolders);
   }

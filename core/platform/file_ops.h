@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/platform/error.h"
 
@@ -23,6 +24,10 @@ bool needs_copy(const OsError& error);
 
 // Creates one folder whose parent exists; fails when the name is taken.
 Status create_dir(const std::string& path);
+
+// Creates a new file holding `content` (readable by its owner only); fails
+// when the name is taken, a dangling link included.
+Status create_file(const std::string& path, std::string_view content);
 
 // Renames `from` to `to`; fails with an already-exists error when anything
 // has the name `to`, also when it appeared a moment ago.

@@ -1,5 +1,5 @@
 // Running a program to its end and collecting what it prints: the one way
-// Quarn starts a program it waits for (git, ssh and scp). The
+// Quarn starts a program it waits for (git, ssh and sftp). The
 // program is found on the executable search path and gets its arguments as
 // a list, never through a shell; its standard input is the null device; it
 // starts without a console window where the system has such a thing.

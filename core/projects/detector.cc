@@ -51,7 +51,8 @@ std::string caseless_key(std::string_view name) {
 }
 
 // What one read of the folder says about each marker, ".git" last: absent,
-// present under exactly that name, or present only under another spelling.
+// present under exactly that name, or present only under another spelling
+// (or not known: a listing cut short says nothing of the names it left).
 enum class Seen : unsigned char { no, exact, other_case };
 
 struct Scan {
@@ -99,33 +100,34 @@ std::optional<std::string> decide(const platform::Dir& folder, const Scan& scan)
   return std::nullopt;
 }
 
-// Without a complete listing, every rule is asked of the system directly.
-std::optional<std::string> decide_by_lookups(const std::string& folder, bool dotnet) {
+// Without a listing, every rule is asked of the system by path.
+std::optional<std::string> decide_by_lookups(const std::string& folder) {
   auto exists = [&](std::string_view marker) {
     return platform::metadata(platform::join(folder, marker), /*follow=*/true).ok();
   };
   for (const Marker& m : kMarkers) {
     if (exists(m.file)) return std::string(m.kind);
   }
-  if (dotnet) return std::string(kDotNet);
   if (exists(kGit)) return std::string("Git");
   return std::nullopt;
 }
 
+// At most kDotNetScanLimit readable entries are read, however large the
+// folder. A listing that ends within them is complete, so the existence
+// tests are asked only for names it showed; otherwise (or when it failed)
+// every rule asks the system, through the open folder.
 std::optional<std::string> detect_in(platform::Result<platform::Dir> opened, const std::string& full_path) {
-  if (!opened) return decide_by_lookups(full_path, false);
+  if (!opened) return decide_by_lookups(full_path);
   platform::Dir& folder = *opened;
   Scan scan;
   platform::DirEntry entry;
   int counted = 0;
-  while (folder.next(entry)) {
-    if (counted < kDotNetScanLimit) {
-      ++counted;
-      if (!scan.dotnet && names_dotnet_file(entry.name)) scan.dotnet = true;
-    }
+  while (counted < kDotNetScanLimit && folder.next(entry)) {
+    ++counted;
+    if (!scan.dotnet && names_dotnet_file(entry.name)) scan.dotnet = true;
     note_name(scan, entry.name);
   }
-  if (folder.failed()) return decide_by_lookups(full_path, scan.dotnet);
+  if (counted == kDotNetScanLimit || folder.failed()) scan.seen.fill(Seen::other_case);
   return decide(folder, scan);
 }
 

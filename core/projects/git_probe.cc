@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <initializer_list>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -65,11 +64,11 @@ unsigned runs_at_once() { return std::max(2u, std::thread::hardware_concurrency(
 //    index (git reads no hook below a path that is not a folder);
 //  - log.showSignature: log would run gpg.program, or the ssh or x509 one,
 //    to check a signed HEAD;
-//  - status never looks inside submodules for changes of their own, which
-//    would run git there under a config no one has read (below);
 //  - filter drivers, which attributes name and config defines: see
 //    repository_filters.
-// Config given on the command line outranks every file, included ones too.
+// Config given on the command line outranks every file, included ones too,
+// and git hands it on to the git it runs inside each submodule to learn
+// whether that submodule has changes of its own.
 constexpr const char* kNoPrograms[] = {"-c", "core.fsmonitor=false",   "-c", "core.hooksPath=/dev/null",
                                        "-c", "log.showSignature=false"};
 
@@ -88,7 +87,7 @@ std::vector<std::string> probe_environment() { return {"GIT_OPTIONAL_LOCKS=0", "
 constexpr std::chrono::seconds kGitTimeLimit{5};
 
 // One folder's runs. Once a run has hit the time limit the folder is taken
-// as broken and runs nothing more, so it costs one limit, not six.
+// as broken and runs nothing more, so it costs one limit, not one per run.
 struct Runs {
   RunGate& gate;
   const std::string& folder;
@@ -99,12 +98,13 @@ struct Runs {
 // exits with a code other than 0 or runs out of time. The "-c" pair lets git
 // read repositories owned by another user; "-C" runs it in the folder
 // without moving this process.
-std::optional<std::string> git_output(Runs& runs, std::initializer_list<const char*> question,
-                                      std::vector<std::string> environment = probe_environment()) {
+std::optional<std::string> git_output_in(Runs& runs, const std::string& folder,
+                                         const std::vector<const char*>& question,
+                                         std::vector<std::string> environment = probe_environment()) {
   if (runs.timed_out) return std::nullopt;
   platform::RunRequest request{"git", {"-c", "safe.directory=*"}};
   request.args.insert(request.args.end(), std::begin(kNoPrograms), std::end(kNoPrograms));
-  request.args.insert(request.args.end(), {"-C", runs.folder});
+  request.args.insert(request.args.end(), {"-C", folder});
   request.args.insert(request.args.end(), question.begin(), question.end());
   request.env = std::move(environment);
   request.time_limit = kGitTimeLimit;
@@ -116,8 +116,13 @@ std::optional<std::string> git_output(Runs& runs, std::initializer_list<const ch
   return std::move(run->out);
 }
 
+std::optional<std::string> git_output(Runs& runs, const std::vector<const char*>& question,
+                                      std::vector<std::string> environment = probe_environment()) {
+  return git_output_in(runs, runs.folder, question, std::move(environment));
+}
+
 // The same, decoded and trimmed.
-std::optional<std::string> git_query(Runs& runs, std::initializer_list<const char*> question,
+std::optional<std::string> git_query(Runs& runs, const std::vector<const char*>& question,
                                      std::vector<std::string> environment = probe_environment()) {
   auto out = git_output(runs, question, std::move(environment));
   if (!out) return std::nullopt;
@@ -128,17 +133,17 @@ std::optional<std::string> git_query(Runs& runs, std::initializer_list<const cha
 // A filter driver runs whatever its config entries say whenever status must
 // read a file whose attributes name it, and the names are the repository's
 // own choice. So the probe first asks git which drivers the repository's
-// config (with everything it includes) defines, then runs status with each
-// of them emptied, which git takes as no filter. Drivers of the user's own
-// and the system's config (a large-file tool, say) keep working. The
-// overrides travel as GIT_CONFIG_KEY/VALUE pairs, which take a name of any
-// spelling, where "-c" would stop at its first "=".
-std::vector<std::string> repository_filters(Runs& runs) {
-  std::vector<std::string> environment = probe_environment();
+// config (with everything it includes) defines, and that of every submodule
+// status will look into, then runs status with each of them emptied, which
+// git takes as no filter. Drivers of the user's own and the system's config
+// (a large-file tool, say) keep working. The overrides travel as
+// GIT_CONFIG_KEY/VALUE pairs, which take a name of any spelling, where "-c"
+// would stop at its first "=", and which git hands on to submodules too.
+void add_filters(Runs& runs, const std::string& folder, std::vector<std::string>& drivers) {
   // "-z": pairs of scope and name, each ended by a NUL; exit code 1 is "none".
-  auto listed = git_output(runs, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
-  if (!listed) return environment;
-  std::vector<std::string> drivers;
+  auto listed =
+      git_output_in(runs, folder, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
+  if (!listed) return;
   std::string_view rest = *listed;
   while (!rest.empty()) {
     size_t scope_end = rest.find('\0');
@@ -153,6 +158,45 @@ std::vector<std::string> repository_filters(Runs& runs) {
     std::string driver(name.substr(first + 1, last - first - 1));
     if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) drivers.push_back(std::move(driver));
   }
+}
+
+// How deep submodules inside submodules are followed for their filters. A
+// deeper one costs only the count of changes inside submodules, never a run
+// of its programs: see status_question.
+constexpr int kSubmoduleDepth = 4;
+
+// The drivers of `folder` and of each checked-out submodule below it: the
+// index names a submodule as an entry of mode 160000 ("-z --stage": mode,
+// object, stage, a tab, the path, a NUL). False when a checked-out
+// submodule lies deeper than kSubmoduleDepth, or the index cannot be read.
+bool add_filters_with_submodules(Runs& runs, const std::string& folder, std::vector<std::string>& drivers, int depth) {
+  add_filters(runs, folder, drivers);
+  bool complete = true;
+  auto staged = git_output_in(runs, folder, {"ls-files", "-z", "--stage"});
+  if (!staged) return false;  // submodules unknown: status must not look inside any
+  std::string_view rest = *staged;
+  while (!rest.empty()) {
+    size_t end = rest.find('\0');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || !line.starts_with("160000 ")) continue;
+    std::string sub = platform::join(folder, line.substr(tab + 1));
+    if (!platform::metadata(platform::join(sub, ".git"), /*follow=*/true).ok()) continue;
+    if (depth + 1 > kSubmoduleDepth) return false;
+    complete = add_filters_with_submodules(runs, sub, drivers, depth + 1) && complete;
+  }
+  return complete;
+}
+
+// The status question and its environment. Should submodules nest deeper
+// than kSubmoduleDepth, status leaves the changes inside submodules alone
+// (a new commit checked out in one still counts) rather than run git there
+// with drivers nobody emptied.
+std::pair<std::vector<const char*>, std::vector<std::string>> status_question(Runs& runs) {
+  std::vector<std::string> environment = probe_environment();
+  std::vector<std::string> drivers;
+  bool complete = add_filters_with_submodules(runs, runs.folder, drivers, 0);
   size_t count = 0;
   for (const std::string& driver : drivers) {
     // An emptied driver that is also "required" would fail every read.
@@ -163,7 +207,9 @@ std::vector<std::string> repository_filters(Runs& runs) {
     }
   }
   if (count > 0) environment.push_back("GIT_CONFIG_COUNT=" + std::to_string(count));
-  return environment;
+  std::vector<const char*> question = {"status", "--porcelain"};
+  if (!complete) question.push_back("--ignore-submodules=dirty");
+  return {std::move(question), std::move(environment)};
 }
 
 std::optional<std::string> non_empty(std::optional<std::string> answer) {
@@ -197,16 +243,20 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
   Runs runs{gate, folder};
   info.branch = non_empty(git_query(runs, {"branch", "--show-current"}));
-  info.dirty =
-      count_lines(git_query(runs, {"status", "--porcelain", "--ignore-submodules=dirty"}, repository_filters(runs)));
+  auto [status, status_env] = status_question(runs);
+  std::optional<std::string> changes = git_query(runs, status, std::move(status_env));
+  info.dirty = count_lines(changes);
   info.last_commit = parse_time(git_query(runs, {"log", "-1", "--format=%ct"}));
   info.remote = non_empty(git_query(runs, {"remote", "get-url", "origin"}));
   info.ahead = parse_count(git_query(runs, {"rev-list", "--count", "@{u}..HEAD"}));
   if (runs.timed_out) {
     // A repository that keeps git waiting answers as one git cannot read,
     // not with half of its answers.
-    return ProjectInfo{.path = info.path, .kind = info.kind, .git = true};
+    return ProjectInfo{.path = info.path, .kind = info.kind, .git = true, .git_unknown = true};
   }
+  // Without an answer to status, the 0 changes and the missing remote are
+  // not facts about the working copy.
+  info.git_unknown = !changes.has_value();
   return info;
 }
 
@@ -232,6 +282,7 @@ void write_json(text::JsonWriter& out, const ProjectInfo& info) {
   }
   out.key("remote").string_or_null(info.remote);
   out.key("ahead").number(info.ahead);
+  out.key("git_unknown").boolean(info.git_unknown);
   out.close_object();
 }
 

@@ -1,6 +1,6 @@
 // The git probe behind `project_info`: for each requested folder its project
-// kind and the state of its git working copy, from up to six runs of the
-// git program, one thread per folder.
+// kind and the state of its git working copy, from a few runs of the git
+// program, one thread per folder.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,18 @@ struct ProjectInfo {
   std::optional<double> last_commit;
   std::optional<std::string> remote;
   std::uint32_t ahead = 0;
+  // True when git was asked but its answers cannot be trusted: a run hit the
+  // time limit, or status itself gave no answer (git missing, or refusing
+  // the repository). `dirty` 0 and `remote` null then say nothing about the
+  // working copy, and the page must not show it as clean or unbacked.
+  bool git_unknown = false;
 };
 
 // The record of one folder; git runs only when the folder has its own ".git".
 ProjectInfo probe_folder(const std::string& folder);
 
 // {"path", "kind", "git", "branch", "dirty", "last_commit", "remote",
-// "ahead"}; absent texts and times are null.
+// "ahead", "git_unknown"}; absent texts and times are null.
 void write_json(text::JsonWriter& out, const ProjectInfo& info);
 
 // The command: one record per path, in request order; none at all when the

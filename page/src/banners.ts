@@ -1,7 +1,9 @@
 // The attention banners above the list and the projects view: projects with
 // many uncommitted changes (the two worst), repositories without a remote,
-// and repositories with unpushed commits.
+// repositories with unpushed commits, and repositories whose git gave no
+// answer (which are never counted as without a remote).
 
+import { GIT_NO_ANSWER } from "./cells";
 import { escapeHtml } from "./escape";
 import type { IconName } from "./icons";
 import { icon } from "./icons";
@@ -37,7 +39,7 @@ export function attentionBanners(infos: readonly ProjectInfo[], baseName: (path:
       show: info.path,
     });
   }
-  const noRemote = infos.filter((i) => i.git && !i.remote);
+  const noRemote = infos.filter((i) => i.git && !i.git_unknown && !i.remote);
   if (noRemote.length > 0) {
     const who = noRemote.length === 1 ? `${baseName(noRemote[0].path)} has` : `${noRemote.length} repos have`;
     banners.push({ critical: false, icon: "cloud", text: `${who} no remote and aren't backed up` });
@@ -45,6 +47,11 @@ export function attentionBanners(infos: readonly ProjectInfo[], baseName: (path:
   const ahead = infos.filter((i) => (i.ahead ?? 0) > 0).length;
   if (ahead > 0) {
     banners.push({ critical: false, icon: "upload", text: `${ahead} repo${ahead === 1 ? " has" : "s have"} unpushed commits` });
+  }
+  const unknown = infos.filter((i) => i.git && i.git_unknown);
+  if (unknown.length > 0) {
+    const who = unknown.length === 1 ? baseName(unknown[0].path) : `${unknown.length} repos`;
+    banners.push({ critical: false, icon: "alert", text: `${who}: ${GIT_NO_ANSWER}` });
   }
   return banners;
 }

@@ -15,13 +15,23 @@ export function shortBranch(name: string | null): string {
   return chars.length > 22 ? chars.slice(0, 21).join("") + "…" : name;
 }
 
+/** What the row, the card, the preview and the banners say of a repository whose git gave no answer. */
+export const GIT_NO_ANSWER = "git did not answer";
+
+/** A repository whose state is unknown: neither clean nor dirty, and not known to lack a remote. */
+export function gitUnknown(info: ProjectInfo | undefined): boolean {
+  return !!info?.git && !!info.git_unknown;
+}
+
 export function kindTag(kind: string): string {
   return `<span class="lang" style="--lc:${kindColour(kind)}">${escapeHtml(kind)}</span>`;
 }
 
 export function projectCell(entry: Entry, info: ProjectInfo | undefined): string {
   let out = entry.project ? kindTag(entry.project) : "";
-  if (info?.git) {
+  if (gitUnknown(info)) {
+    out += `<span class="unk">${GIT_NO_ANSWER}</span>`;
+  } else if (info?.git) {
     out += `<span class="br">${icon("branch", 12)}<span class="bn">${escapeHtml(shortBranch(info.branch))}</span></span> `;
     out += info.dirty ? `<span class="dirty">±${info.dirty}</span>` : '<span class="clean">✓</span>';
     if (!info.remote) out += ' <span class="bad" title="No remote: not backed up">⚠</span>';

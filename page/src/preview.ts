@@ -6,6 +6,7 @@
 import { labelOf } from "./actions";
 import { ACTIONS } from "./actions";
 import type { ActionCall, ActionId, ActionInput } from "./actions";
+import { GIT_NO_ANSWER } from "./cells";
 import { escapeHtml } from "./escape";
 import { formatAge, formatDate, formatSize, typeText } from "./formats";
 import type { IconName } from "./icons";
@@ -48,6 +49,10 @@ export function details(entry: Entry, info: ProjectInfo | undefined, nowMs: numb
   ];
   if (!entry.is_dir) rows.push({ label: "Size", value: formatSize(entry.size) });
   if (!info?.git) return rows;
+  if (info.git_unknown) {
+    rows.push({ label: "Git", value: GIT_NO_ANSWER, cls: "warn" });
+    return rows;
+  }
   rows.push({ label: "Branch", value: info.branch || "detached", cls: "mono" });
   rows.push(info.dirty ? { label: "Working tree", value: `${info.dirty} uncommitted`, cls: "warn" } : { label: "Working tree", value: "clean", cls: "ok" });
   rows.push({

@@ -3,7 +3,7 @@
 // families worth offering, and each card's title and meta line. Built as
 // text so the view sets a thousand cards at once.
 
-import { kindTag, shortBranch } from "./cells";
+import { GIT_NO_ANSWER, gitUnknown, kindTag, shortBranch } from "./cells";
 import { badgeColour, kindColour } from "./colours";
 import { escapeHtml } from "./escape";
 import type { Family } from "./families";
@@ -48,6 +48,10 @@ export interface MetaPiece {
 /** The card's meta line, piece by piece, in its order. */
 export function metaPieces(info: ProjectInfo | undefined, activity: number, nowMs: number): MetaPiece[] {
   const pieces: MetaPiece[] = [];
+  if (gitUnknown(info)) {
+    pieces.push({ cls: "unk", text: GIT_NO_ANSWER }, { cls: "age", text: formatAge(activity, nowMs) });
+    return pieces;
+  }
   if (info?.git) {
     if (info.branch) pieces.push({ cls: "br", text: shortBranch(info.branch) });
     pieces.push(info.dirty ? { cls: "dirty", text: `${info.dirty} changed` } : { cls: "clean", text: "clean" });

@@ -61,6 +61,8 @@ export interface ProjectInfo {
   last_commit: number | null;
   remote: string | null;
   ahead: number | null;
+  /** git was asked but gave no answer to trust (it ran out of time, or status failed): dirty, remote and ahead say nothing. */
+  git_unknown?: boolean;
 }
 
 export type Location =

@@ -2,13 +2,44 @@
 // links, letter case, the 64-entry limit and folders it may only half read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <dirent.h>
+#include <dlfcn.h>
+#endif
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "core/projects/detector.h"
 #include "tests/support/fixtures.h"
+
+#ifdef __linux__
+// Every entry any folder read in this program hands out passes through
+// here, on its way from the C library, and is counted: the only way to see
+// how far the detector reads a folder whose order the file system chooses.
+namespace {
+std::atomic<long> entries_read{0};
+
+template <typename Entry>
+Entry* counted(Entry* (*real)(DIR*), DIR* stream) {
+  Entry* entry = real(stream);
+  if (entry) ++entries_read;
+  return entry;
+}
+}  // namespace
+
+extern "C" struct dirent* readdir(DIR* stream) {
+  static auto real = reinterpret_cast<struct dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
+  return counted(real, stream);
+}
+
+extern "C" struct dirent64* readdir64(DIR* stream) {
+  static auto real = reinterpret_cast<struct dirent64* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir64"));
+  return counted(real, stream);
+}
+#endif
 
 namespace quarn {
 namespace {
@@ -111,6 +142,41 @@ TEST(Detect, LooksForSolutionsOnlyAmongTheFirst64Entries) {
   ASSERT_GE(found, 0);
   EXPECT_EQ(projects::detect_project(dir), found < 64 ? ".NET" : "Git");
 }
+
+#ifdef __linux__
+// However large the folder, the detector reads its first 64 entries and no
+// more ("." and ".." come on top); it read all 3000 of these.
+TEST(Detect, ReadsNoMoreThanTheFirst64EntriesOfALargeFolder) {
+  TempDir tmp;
+  std::string dir = tmp / "large";
+  for (int i = 0; i < 3000; ++i) write_file(dir + "/f" + std::to_string(i), "");
+  write_file(dir + "/go.mod", "module x\n");  // a marker anywhere still counts
+  auto parent = platform::Dir::open(tmp.path());
+  ASSERT_TRUE(parent.ok());
+  for (bool through_parent : {false, true}) {
+    SCOPED_TRACE(through_parent ? "through the parent" : "by path");
+    entries_read = 0;
+    auto kind = through_parent ? projects::detect_project(*parent, "large", dir) : projects::detect_project(dir);
+    long read = entries_read;
+    EXPECT_EQ(kind, "Go");
+    EXPECT_GE(read, 64);
+    EXPECT_LE(read, 64 + 2);
+  }
+}
+
+// A folder of exactly 64 entries, or fewer, is read to its end: every rule
+// still sees every name.
+TEST(Detect, AFolderOfExactly64EntriesIsSeenWhole) {
+  TempDir tmp;
+  std::string dir = tmp / "full";
+  for (int i = 0; i < 62; ++i) write_file(dir + "/f" + std::to_string(i), "");
+  write_file(dir + "/.git", "gitdir: elsewhere");
+  write_file(dir + "/App.csproj", "");
+  EXPECT_EQ(projects::detect_project(dir), ".NET");
+  std::remove((dir + "/App.csproj").c_str());
+  EXPECT_EQ(projects::detect_project(dir), "Git");
+}
+#endif
 
 TEST(Detect, AFolderThatCanBeListedButNotSearchedFollowsTheLookups) {
   TempDir tmp;

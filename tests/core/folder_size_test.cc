@@ -25,7 +25,7 @@ using quarn::testing::write_file;
 
 std::string measure(const std::string& path) {
   Reply reply = to_reply(fs::folder_size(path));
-  EXPECT_TRUE(reply.ok) << reply.text;  // folder_size has no failure of its own
+  EXPECT_TRUE(reply.ok) << reply.text;
   return reply.text;
 }
 
@@ -120,22 +120,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeCase{"ManyFoldersStayExact", wide_tree, std::to_string(kWideTotal)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FolderSize, SkipsFoldersItCannotReadAndCountsTheRest) {
+TEST(FolderSize, SkipsFoldersItCannotListAndCountsTheRest) {
   TempDir tmp;
   write_file(tmp / "t/ok.txt", std::string(7, 'o'));
   write_file(tmp / "t/locked/secret.txt", std::string(100, 's'));
-  write_file(tmp / "t/listonly/file.txt", std::string(50, 'l'));  // names readable, entries not reachable
-  write_file(tmp / "t/listonly/deeper/file.txt", std::string(50, 'l'));
+  write_file(tmp / "t/sub/blind/hidden.txt", std::string(30, 'b'));  // may be entered, not listed
   ASSERT_EQ(chmod((tmp / "t/locked").c_str(), 0), 0);
-  ASSERT_EQ(chmod((tmp / "t/listonly").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((tmp / "t/sub/blind").c_str(), 0311), 0);
 
   std::string path = tmp / "t";
   EXPECT_EQ(quarn::testing::run_unprivileged([&] { return to_reply(fs::folder_size(path)).text; }), "7");
   // The skipped content is really there: whoever may read it counts it.
   if (quarn::testing::running_as_root()) {
-    EXPECT_EQ(measure(path), "207");
+    EXPECT_EQ(measure(path), "137");
   }
 }
+
+// A folder whose names may be read but which may not be entered lists
+// entries whose sizes nobody can learn: no total is exact, so there is none
+// (it answered 0, or the total without them, as if they held nothing).
+struct ListOnlyCase {
+  const char* name;
+  const char* list_only;  // the folder, below the measured "t", made 0444
+};
+
+class FolderSizeListOnly : public ::testing::TestWithParam<ListOnlyCase> {};
+
+TEST_P(FolderSizeListOnly, IsAFailureNotAShortTotal) {
+  TempDir tmp;
+  write_file(tmp / "t/ok.txt", std::string(7, 'o'));
+  write_file(tmp / "t/listonly/file.txt", std::string(50, 'l'));
+  write_file(tmp / "t/listonly/deeper/file.txt", std::string(50, 'l'));
+  write_file(tmp / "t/dirs-only/inner/file.txt", std::string(20, 'd'));
+  std::string folder = GetParam().list_only[0] ? tmp / (std::string("t/") + GetParam().list_only) : tmp / "t";
+  ASSERT_EQ(chmod(folder.c_str(), 0444), 0);
+
+  std::string path = tmp / "t";
+  std::string answer = quarn::testing::run_unprivileged([&] {
+    Reply reply = to_reply(fs::folder_size(path));
+    return std::string(reply.ok ? "total " : "error ") + reply.text;
+  });
+  EXPECT_EQ(answer, "error Can't measure " + path + ": Permission denied (os error 13)");
+  if (quarn::testing::running_as_root()) {
+    EXPECT_EQ(measure(path), "127");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderSizeListOnly,
+                         ::testing::Values(ListOnlyCase{"TheMeasuredFolderItself", ""},
+                                           ListOnlyCase{"ASubfolderWithFiles", "listonly"},
+                                           ListOnlyCase{"ASubfolderHoldingOnlyFolders", "dirs-only"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderSize, CountsATreeDeeperThanHalfThePathLimit) {
   TempDir tmp;

@@ -112,11 +112,48 @@ json probe(const std::vector<std::string>& paths) {
 }
 
 json record(const std::string& path, std::optional<std::string> kind, bool git, json branch, int dirty,
-            json last_commit, json remote, int ahead) {
-  return json{{"path", path},     {"kind", kind ? json(*kind) : json(nullptr)},
-              {"git", git},       {"branch", branch},
-              {"dirty", dirty},   {"last_commit", last_commit},
-              {"remote", remote}, {"ahead", ahead}};
+            json last_commit, json remote, int ahead, bool git_unknown = false) {
+  return json{{"path", path},
+              {"kind", kind ? json(*kind) : json(nullptr)},
+              {"git", git},
+              {"branch", branch},
+              {"dirty", dirty},
+              {"last_commit", last_commit},
+              {"remote", remote},
+              {"ahead", ahead},
+              {"git_unknown", git_unknown}};
+}
+
+// Adds the repository `sub` to the repository `dir` as the submodule `name`
+// and commits it.
+void add_submodule(const std::string& dir, const std::string& sub, const std::string& name, long time) {
+  git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q", "add", sub, name});
+  git(dir, {"commit", "-q", "-m", name}, time);
+}
+
+// A repository `dir` with the repository `sub` (made first) as its
+// submodule "lib".
+std::string with_submodule(const std::string& dir, const std::string& sub) {
+  repo(dir);
+  add_submodule(dir, sub, "lib", kFirst + 1);
+  return dir;
+}
+
+// A repository `dir` whose submodule "mid" has the submodule "lib", made
+// from `inner`, all checked out.
+std::string with_nested_submodules(const std::string& dir, const std::string& inner) {
+  std::string middle = with_submodule(dir + "/../middle", inner);
+  repo(dir);
+  add_submodule(dir, middle, "mid", kFirst + 2);
+  git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q", "update", "--init", "--recursive"});
+  return dir;
+}
+
+// The folder a submodule's git keeps `what` in (its hooks, its info).
+std::string git_path(const std::string& dir, const std::string& what) {
+  std::string path = git(dir, {"rev-parse", "--git-path", what});
+  path.resize(path.find('\n'));
+  return path[0] == '/' ? path : dir + "/" + path;
 }
 
 // The user's and the system's git configuration stay out of every probe.
@@ -135,7 +172,8 @@ TEST_F(GitProbe, WritesTheRecordWithItsKeysInOrder) {
   Reply reply = to_reply(projects::project_info({dir}));
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, "[{\"path\":\"" + dir + "\",\"kind\":\"Rust\",\"git\":true,\"branch\":\"trunk\",\"dirty\":0," +
-                            "\"last_commit\":1700000000.0,\"remote\":\"" + origin + "\",\"ahead\":0}]");
+                            "\"last_commit\":1700000000.0,\"remote\":\"" + origin +
+                            "\",\"ahead\":0,\"git_unknown\":false}]");
 }
 
 // A case's label as a test name: letters and digits, the rest "_".
@@ -236,6 +274,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const auto& info) { return case_name(info.param.label); });
 
+// git prints one line for a submodule with changes of its own, and the
+// probe counts the lines git prints.
+INSTANTIATE_TEST_SUITE_P(
+    Submodules, GitProbeStates,
+    ::testing::Values(StateCase{"a modified file in a submodule",
+                                [](const std::string& root) {
+                                  std::string dir = with_submodule(root + "/r", repo(root + "/sub"));
+                                  write_file(dir + "/lib/a.txt", "changed\n");
+                                  return record(dir, "Git", true, "trunk", 1, kFirst + 1.0, nullptr, 0);
+                                }},
+                      StateCase{"an untracked file in a submodule beside one in the repository",
+                                [](const std::string& root) {
+                                  std::string dir = with_submodule(root + "/r", repo(root + "/sub"));
+                                  write_file(dir + "/lib/new.txt", "new\n");
+                                  write_file(dir + "/top.txt", "new\n");
+                                  return record(dir, "Git", true, "trunk", 2, kFirst + 1.0, nullptr, 0);
+                                }},
+                      StateCase{"a change two submodules down",
+                                [](const std::string& root) {
+                                  std::string dir = with_nested_submodules(root + "/r", repo(root + "/inner"));
+                                  write_file(dir + "/mid/lib/a.txt", "changed\n");
+                                  return record(dir, "Git", true, "trunk", 1, kFirst + 2.0, nullptr, 0);
+                                }},
+                      StateCase{"a clean submodule",
+                                [](const std::string& root) {
+                                  std::string dir = with_submodule(root + "/r", repo(root + "/sub"));
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, nullptr, 0);
+                                }}),
+    [](const auto& info) { return case_name(info.param.label); });
+
 TEST_F(GitProbe, AnswersInRequestOrderAndRepeatsARepeatedPath) {
   std::string a = repo(tmp_ / "a");
   std::string b = tmp_ / "b";
@@ -292,8 +360,8 @@ TEST_F(GitProbe, RunsGitForSeveralFoldersAtOnceButNoMoreThanTheCores) {
     most = std::max(most, running);
   }
   // Five questions, and before the status one the list of the repository's
-  // filter drivers.
-  EXPECT_EQ(starts, 8 * 6);
+  // filter drivers and that of the index's submodules.
+  EXPECT_EQ(starts, 8 * 7);
   EXPECT_GE(most, 2) << "the folders were probed one after another";
   EXPECT_LE(most, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 }
@@ -313,7 +381,8 @@ TEST_F(GitProbe, WithoutGitEveryRepositoryReportsTheEmptyValues) {
   ScopedEnv no_git("PATH", empty);
   json got = probe({dir});
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], record(dir, "Java", true, nullptr, 0, nullptr, nullptr, 0));
+  // The empty values are no facts about the working copy: the record says so.
+  EXPECT_EQ(got[0], record(dir, "Java", true, nullptr, 0, nullptr, nullptr, 0, /*git_unknown=*/true));
 }
 
 TEST_F(GitProbe, TheCommandTableRunsTheProbe) {
@@ -518,6 +587,41 @@ INSTANTIATE_TEST_SUITE_P(Table, GitProbeHostile,
                                          }}),
                          [](const auto& info) { return case_name(info.param.label); });
 
+// Counting a submodule's own changes runs git inside it, under the
+// submodule's config: what the probe closes must stay closed there too.
+INSTANTIATE_TEST_SUITE_P(
+    Submodules, GitProbeHostile,
+    ::testing::Values(HostileCase{"fsmonitor in a submodule's config",
+                                  [](const std::string& dir, const std::string& run) {
+                                    with_submodule(dir, repo(dir + "/../sub"));
+                                    git(dir + "/lib", {"config", "core.fsmonitor", run + "; false"});
+                                    write_file(dir + "/lib/untracked", "x");
+                                  }},
+                      HostileCase{"process filter of a submodule named by its info/attributes",
+                                  [](const std::string& dir, const std::string& run) {
+                                    with_submodule(dir, repo(dir + "/../sub"));
+                                    write_file(git_path(dir + "/lib", "info") + "/attributes", "* filter=evil\n");
+                                    git(dir + "/lib", {"config", "filter.evil.process", run + "; cat"});
+                                    touch_back(dir + "/lib/a.txt", true);
+                                  }},
+                      HostileCase{"clean filter two submodules down",
+                                  [](const std::string& dir, const std::string& run) {
+                                    std::string inner = repo(dir + "/../inner");
+                                    write_file(inner + "/.gitattributes", "* filter=deep\n");
+                                    git(inner, {"add", ".gitattributes"});
+                                    commit(inner, "b.txt", kFirst + 1);
+                                    with_nested_submodules(dir, inner);
+                                    git(dir + "/mid/lib", {"config", "filter.deep.clean", run + "; cat"});
+                                    touch_back(dir + "/mid/lib/b.txt", true);
+                                  }},
+                      HostileCase{"post-index-change hook of a submodule",
+                                  [](const std::string& dir, const std::string& run) {
+                                    with_submodule(dir, repo(dir + "/../sub"));
+                                    script(git_path(dir + "/lib", "hooks") + "/post-index-change", run);
+                                    touch_back(dir + "/lib/a.txt", false);
+                                  }}),
+    [](const auto& info) { return case_name(info.param.label); });
+
 TEST_F(GitProbe, ChangedFilesOfAHostileFilterStillCount) {
   std::string dir = repo(tmp_ / "r");
   write_file(dir + "/.gitattributes", "* filter=evil\n");
@@ -616,7 +720,8 @@ TEST_P(GitProbeStuck, AnswersAsABrokenRepositoryWithinTheTimeLimit) {
   json got = answer.get();
   ASSERT_TRUE(answered) << "project_info did not answer";
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0], record(dir, "Git", true, nullptr, 0, nullptr, nullptr, 0));
+  // Not a clean working copy without a remote: one whose state is unknown.
+  EXPECT_EQ(got[0], record(dir, "Git", true, nullptr, 0, nullptr, nullptr, 0, /*git_unknown=*/true));
   EXPECT_EQ(got[1], record(healthy, "Git", true, "trunk", 0, kFirst + 0.0, nullptr, 0));
 }
 

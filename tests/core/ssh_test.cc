@@ -312,8 +312,10 @@ const bool kIsDownloadHelper = [] {
 TEST(SshDownload, SavesToTheDownloadsPlace) {
   TempDir tmp;
   FakePrograms fakes(tmp);
-  // A stand-in scp that writes the copy where it is told (its last argument).
-  fakes.add_file("scp", "#!/bin/sh\nfor last; do :; done\necho copied > \"$last\"\n", 0755);
+  // A stand-in sftp that writes the copy where its batch line says: the
+  // line's last word, in double quotes (no quote or backslash in it here).
+  fakes.add_file("sftp", "#!/bin/sh\nto=$(/bin/sed -n 's/.*\" \"\\(.*\\)\"$/\\1/p' \"$2\")\necho copied > \"$to\"\n",
+                 0755);
   make_dirs(tmp / "home");
   std::string localised = tmp /
                           "home/T\xC3\xA9l\xC3\xA9"
@@ -354,19 +356,75 @@ TEST(SshList, PassesTheHostAfterTheEndOfOptions) {
                           "--", "-oProxyCommand=touch x", ssh::listing_command("/srv/it's")));
 }
 
-TEST(SshDownload, PassesTheSourceAfterTheEndOfOptions) {
+// The stand-in keeps its batch, which the download removes with its staging
+// folder: the host comes after "--", the path as one quoted word of get.
+TEST(SshDownload, PassesTheHostAfterTheEndOfOptionsAndThePathInTheBatch) {
   TempDir tmp;
   FakePrograms fakes(tmp);
-  fakes.add("scp");
+  fakes.add_file("sftp",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + tmp / "args" + "'\n/bin/cp \"$2\" '" + tmp / "batch" + "'\n",
+                 0755);
   ScopedEnv path("PATH", fakes.bin());
   make_dirs(tmp / "home");
   ScopedEnv home("HOME", tmp / "home");
-  ssh::ssh_download("-oProxyCommand=touch x", "/srv/a*b [1].txt");
-  std::vector<std::string> args = fakes.wait_for("scp").args;
-  ASSERT_EQ(args.size(), 7u);
-  EXPECT_THAT(std::vector<std::string>(args.begin(), args.end() - 1),
-              ElementsAre("-r", "-s", "-o", "BatchMode=yes", "--", "-oProxyCommand=touch x:/srv/a\\*b \\[1\\].txt"));
-  EXPECT_THAT(args.back(), StartsWith(tmp / "home/Downloads/.quarn-download"));
+  ssh::ssh_download("-oProxyCommand=touch x", "/srv/a*b [1] \"q\" \\.txt");
+  std::string args = read_file(tmp / "args");
+  std::string batch_file = args.substr(3, args.find('\n', 3) - 3);
+  EXPECT_THAT(batch_file, StartsWith(tmp / "home/Downloads/.quarn-download"));
+  EXPECT_EQ(args, "-b\n" + batch_file + "\n-o\nBatchMode=yes\n--\n-oProxyCommand=touch x\n");
+  std::string staging = batch_file.substr(0, batch_file.rfind('/'));
+  EXPECT_EQ(read_file(tmp / "batch"), "get -r \"/srv/a*b [1] \\\"q\\\" \\\\.txt\" \"" + staging + "/item\"\n");
+  EXPECT_FALSE(std::filesystem::exists(staging));
+}
+
+// What a batch line cannot carry is refused before anything starts: a line
+// feed would end the line and begin another command; a path past the line's
+// length would be cut and its rest read as a line of its own.
+TEST(SshDownload, RefusesWhatABatchLineCannotCarry) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  fakes.add("sftp");
+  ScopedEnv path("PATH", fakes.bin());
+  make_dirs(tmp / "home");
+  ScopedEnv home("HOME", tmp / "home");
+  std::string long_path = "/srv/" + std::string(2100, 'a');
+  struct Case {
+    std::string host, path, error;
+  };
+  for (const Case& c : {
+           Case{"web", "/srv/a\n!touch x",
+                "Can't download this item: sftp cannot be given a name with a line break or NUL"},
+           Case{"web", std::string("/srv/a\0b", 8),
+                "Can't download this item: sftp cannot be given a name with a line break or NUL"},
+           Case{"web", long_path, "Can't download " + long_path + ": the path is too long for sftp"},
+           Case{"web", "", "Can't download an item without a name"},
+           Case{"u@[h]:x", "/srv/a", "Can't download from u@[h]:x: sftp cannot be given this host"},
+       }) {
+    Reply reply = to_reply(ssh::ssh_download(c.host, c.path));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp / "records/sftp"));
+  for (const auto& item : std::filesystem::directory_iterator(tmp / "home/Downloads")) {
+    ADD_FAILURE() << "left behind: " << item.path();
+  }
+}
+
+// sftp splits its destination at the first ":" into host and path: a host
+// text with one goes in brackets, so it stays the host ssh is given.
+TEST(SshDownload, AHostWithAColonStaysTheHost) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  fakes.add("sftp");
+  ScopedEnv path("PATH", fakes.bin());
+  make_dirs(tmp / "home");
+  ScopedEnv home("HOME", tmp / "home");
+  for (auto [host, destination] : {std::pair{"::1", "[::1]"}, {"me@h:/etc/passwd", "me@[h:/etc/passwd]"}}) {
+    ssh::ssh_download(host, "/srv/a");
+    EXPECT_EQ(fakes.wait_for("sftp").args.back(), destination);
+    std::filesystem::remove_all(tmp / "records");
+    make_dirs(tmp / "records");
+  }
 }
 
 struct OpenFailureCase {
@@ -463,6 +521,15 @@ class SshRemote : public ::testing::Test {
     write_file(home + "/files/a*b.txt", "star");
     write_file(home + "/files/axb.txt", "x");
     write_file(home + "/files/[x] \\ ?.txt", "brackets");
+    write_file(home + "/files/x] \\ X.txt", "decoy");
+    write_file(home + "/files/q\"uote\\back.txt", "quote");
+    write_file(home + "/files/q\"uote\\\\back.txt", "decoy");
+    write_file(home + "/files/one?.txt", "question");
+    write_file(home + "/files/oneX.txt", "decoy");
+    write_file(home + "/files/caf\xC3\xA9 \xE2\x9C\x93.txt", "accent");
+    write_file(home + "/files/cr\rhere.txt", "cr");
+    write_file(home + "/-lead.txt", "dash");
+    write_file(home + "/~/under-tilde.txt", "tilde folder");
     write_file(home + "/files/my dir/nested/deep.txt", "deep");
     write_file(home + "/~lit", "tilde");
     write_file(home + "/.profile", "pwd\n");  // a login shell says where it started
@@ -665,20 +732,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"SpaceAndSingleQuote", "files/it's a file.txt", "it's a file.txt", "quoted"},
                       NameCase{"StarIsNoPattern", "files/a*b.txt", "a*b.txt", "star"},
                       NameCase{"BracketsBackslashQuestionMark", "files/[x] \\ ?.txt", "[x] \\ ?.txt", "brackets"},
-                      NameCase{"LeadingTildeIsLiteral", "~lit", "~lit", "tilde"}),
+                      NameCase{"LeadingTildeIsLiteral", "~lit", "~lit", "tilde"},
+                      NameCase{"TildeSlashIsAFolderNamedTilde", "~/under-tilde.txt", "under-tilde.txt", "tilde folder"},
+                      NameCase{"DoubleQuoteAndBackslash", "files/q\"uote\\back.txt", "q\"uote\\back.txt", "quote"},
+                      NameCase{"QuestionMarkIsNoPattern", "files/one?.txt", "one?.txt", "question"},
+                      NameCase{"NonAscii", "files/caf\xC3\xA9 \xE2\x9C\x93.txt", "caf\xC3\xA9 \xE2\x9C\x93.txt",
+                               "accent"},
+                      NameCase{"CarriageReturn", "files/cr\rhere.txt", "cr\rhere.txt", "cr"},
+                      NameCase{"RelativeLeadingDashIsNoOption", "-lead.txt", "-lead.txt", "dash"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SshRemote, AMissingRemoteFileGivesScpsMessageAndLeavesNothing) {
+TEST_F(SshRemote, AMissingRemoteFileGivesTheClientsMessageAndLeavesNothing) {
   Reply reply = download(kHost, home() + "/files/nope.txt");
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.text, "scp: " + home() + "/files/nope.txt: No such file or directory");
+  EXPECT_EQ(reply.text, "File \"" + home() + "/files/nope.txt\" not found.");
   EXPECT_THAT(downloads(), ElementsAre());
 }
 
 TEST_F(SshRemote, AnEmptyRemotePathNamesNothing) {
   Reply reply = download(kHost, "");
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.text, "scp: : No such file or directory");
+  EXPECT_EQ(reply.text, "Can't download an item without a name");
+}
+
+// A long path the batch line can still carry is fetched whole.
+TEST_F(SshRemote, DownloadsAFileUnderALongPath) {
+  std::string folder = home() + "/files";
+  for (int i = 0; i < 6; ++i) folder += "/" + std::string(200, static_cast<char>('a' + i));
+  write_file(folder + "/long.txt", "long");
+  Reply reply = download(kHost, folder + "/long.txt");
+  ASSERT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(read_file(home() + "/Downloads/long.txt"), "long");
+  std::filesystem::remove_all(home() + "/files/" + std::string(200, 'a'));
 }
 
 TEST_F(SshRemote, ALinkAtTheTargetNameIsNeverWrittenThrough) {

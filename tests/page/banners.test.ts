@@ -33,6 +33,12 @@ describe("attention banners", () => {
     ["folders outside git are not repositories without a remote", [rec("a", { git: false, remote: null })], []],
     ["one with unpushed commits", [rec("a", { ahead: 3 })], ["1 repo has unpushed commits"]],
     ["several with unpushed commits", [rec("a", { ahead: 3 }), rec("b", { ahead: 1 }), rec("c")], ["2 repos have unpushed commits"]],
+    ["one whose git did not answer is not counted as without a remote", [rec("lost", { remote: null, dirty: 0, git_unknown: true })], ["lost: git did not answer"]],
+    [
+      "two whose git did not answer beside one truly without a remote",
+      [rec("a", { remote: null, git_unknown: true }), rec("b", { remote: null }), rec("c", { remote: null, git_unknown: true })],
+      ["b has no remote and aren't backed up", "2 repos: git did not answer"],
+    ],
     [
       "all three kinds, in their order",
       [rec("x", { ahead: 1 }), rec("y", { remote: null }), rec("z", { dirty: 21 })],

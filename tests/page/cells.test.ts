@@ -49,6 +49,9 @@ describe("the project cell", () => {
     ["a detached head", { project: "Go" }, info({ branch: null, dirty: 2 }), "[Go]⎇detached ±2"],
     ["no git", { project: "Python" }, info({ git: false, branch: null, remote: null }), "[Python]"],
     ["markup in a branch name", { project: "Rust" }, info({ branch: "<b>x</b>" }), "[Rust]⎇&lt;b&gt;x&lt;/b&gt; ✓"],
+    // git ran out of time or refused: the empty values are neither clean nor a missing remote.
+    ["git did not answer", { project: "Rust" }, info({ branch: null, dirty: 0, remote: null, git_unknown: true }), "[Rust]git did not answer"],
+    ["an answered record marked known", { project: "Rust" }, info({ git_unknown: false }), "[Rust]⎇main ✓"],
   ])("%s: %j", (_, more, projectInfo, shown) => {
     expect(text(projectCell(entry(more), projectInfo))).toBe(shown);
   });

@@ -69,6 +69,15 @@ describe("details", () => {
     expect(out.slice(5)).toEqual(["Remote=github.com/me/app"]);
   });
 
+  it("a repository whose git did not answer says so, not clean and no remote", () => {
+    const out = rows(
+      entry("app", { is_dir: true, project: "Rust" }),
+      gitInfo({ branch: null, dirty: 0, remote: null, ahead: 0, last_commit: null, git_unknown: true }),
+      NOW,
+    );
+    expect(out.slice(2)).toEqual(["Git=git did not answer (warn)"]);
+  });
+
   it("changes, no remote, unpushed, detached, no commit", () => {
     const out = rows(entry("app", { is_dir: true, project: "Rust" }), gitInfo({ dirty: 4, remote: null, ahead: 2, branch: null, last_commit: null }), NOW);
     expect(out.slice(2)).toEqual([

@@ -65,6 +65,11 @@ describe("a card's meta pieces", () => {
     ["changes and unpushed commits", info("/f/p", { dirty: 7, ahead: 2 }), [["br", "main"], ["dirty", "7 changed"], ["dirty", "2 unpushed"], ["age", "3d ago"]]],
     ["no remote", info("/f/p", { remote: null }), [["br", "main"], ["clean", "clean"], ["bad", "no remote"], ["age", "3d ago"]]],
     ["a detached head shows no branch", info("/f/p", { branch: null }), [["clean", "clean"], ["age", "3d ago"]]],
+    [
+      "git did not answer: neither clean nor without a remote",
+      info("/f/p", { branch: null, dirty: 0, remote: null, ahead: 0, last_commit: null, git_unknown: true }),
+      [["unk", "git did not answer"], ["age", "3d ago"]],
+    ],
     ["a long branch is cut", info("/f/p", { branch: "feature/" + "x".repeat(30) }), [["br", "feature/" + "x".repeat(13) + "…"], ["clean", "clean"], ["age", "3d ago"]]],
   ])("%s", (_, i, pieces) => {
     expect(metaPieces(i, at, NOW).map((p) => [p.cls, p.text])).toEqual(pieces);

@@ -182,7 +182,7 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   EXPECT_EQ(info.remote.value_or(""), "https://example.invalid/r.git");
   EXPECT_EQ(info.ahead, 2u);
   auto starts = log.starts();
-  ASSERT_EQ(starts.size(), 6u);  // the five questions and the list of filter drivers
+  ASSERT_EQ(starts.size(), 7u);  // the five questions, the filter drivers and the index's submodules
   for (const auto& start : starts) {
     auto at = std::find(start.begin(), start.end(), "-C");
     ASSERT_NE(at, start.end());
@@ -192,7 +192,7 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   }
   projects::ProjectInfo plain = projects::probe_folder(tmp / "absent");
   EXPECT_FALSE(plain.git);
-  EXPECT_EQ(log.starts().size(), 6u);  // no git for a folder without .git
+  EXPECT_EQ(log.starts().size(), 7u);  // no git for a folder without .git
 }
 
 TEST(WindowsTrash, RecycledItemsLeaveTheirFolder) {

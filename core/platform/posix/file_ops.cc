@@ -415,6 +415,18 @@ bool needs_copy(const OsError& error) { return error.code == EXDEV || error.code
 
 Status create_dir(const std::string& path) { return status_of(::mkdir(path.c_str(), 0777)); }
 
+Status create_file(const std::string& path, std::string_view content) {
+  posix::UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out.ok()) return last_error();
+  while (!content.empty()) {
+    ssize_t n = ::write(out.get(), content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    content.remove_prefix(static_cast<size_t>(n));
+  }
+  return success();
+}
+
 Status rename_no_replace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return success();
   if (errno != EINVAL && errno != ENOSYS) return last_error();

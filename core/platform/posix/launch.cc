@@ -4,7 +4,7 @@
 // environment this process started with (see environment.h). A small
 // thread per child waits for it, so the finished child never stays as a
 // zombie; SIGCHLD is left alone, since ignoring it would take the exit codes
-// from every other wait in this process (git, ssh, scp).
+// from every other wait in this process (git, ssh, sftp).
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -5,6 +5,8 @@
 // junction.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "core/platform/dir.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/win32/unique_handle.h"
@@ -129,6 +131,19 @@ bool is_already_exists(const OsError& error) {
 bool needs_copy(const OsError& error) { return error.code == ERROR_NOT_SAME_DEVICE; }
 
 Status create_dir(const std::string& path) { return status_of(CreateDirectoryW(widen(path).c_str(), nullptr)); }
+
+Status create_file(const std::string& path, std::string_view content) {
+  win32::UniqueHandle out(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!out.ok()) return last_error();
+  while (!content.empty()) {
+    DWORD wrote = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 20));
+    if (!WriteFile(out.get(), content.data(), chunk, &wrote, nullptr)) return last_error();
+    content.remove_prefix(wrote);
+  }
+  return success();
+}
 
 Status rename_no_replace(const std::string& from, const std::string& to) {
   return status_of(MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0));
