@@ -14,6 +14,7 @@
 
 #include "core/app/identity.h"
 #include "core/commands/dispatch.h"
+#include "core/host/gtk/clipboard.h"
 #include "core/host/gtk/footprint.h"
 #include "core/host/gtk/scheme.h"
 #include "core/host/gtk/theme.h"
@@ -117,7 +118,11 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   gdk_set_program_class(identifier.c_str());
   follow_system_color_scheme();
 
-  Dispatcher dispatcher(table, post_to_main, services);
+  MainWindow main;
+  // The desktop's clipboard and its applications are this host's own.
+  HostServices desktop = services;
+  add_desktop_services(desktop, post_to_main, [&main] { return main.window ? GTK_WINDOW(main.window) : nullptr; });
+  Dispatcher dispatcher(table, post_to_main, desktop);
   Bridge bridge{dispatcher, new_bridge_key()};
   const WebParts parts = make_web_parts(bridge);
 
@@ -128,7 +133,6 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   (void)args;
 #endif
 
-  MainWindow main;
   g_main_window = &main;
   main.bridge = &bridge;
   main.window = make_main_window();
