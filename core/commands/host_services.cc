@@ -44,6 +44,25 @@ Reply run_clipboard_files(const HostServices& services, const json&) {
   return to_reply(**files);
 }
 
+// Copies (or for a cut, moves) the files into `dest`: {"cut", "done"}.
+Reply paste_files(const ClipboardFiles& clip, const std::string& dest) {
+  // A list naming a file that is gone is refused whole, before anything moves.
+  for (const std::string& path : clip.paths) {
+    if (!platform::metadata(path, false)) {
+      return Reply::error("Can't paste " + text::lossy_utf8(path) + ": it no longer exists.");
+    }
+  }
+  auto done = fs::transfer(clip.paths, dest, clip.cut);
+  if (!done) return Reply::error(done.error().message);
+  std::string out;
+  text::JsonWriter writer(out);
+  writer.open_object();
+  writer.key("cut").boolean(clip.cut);
+  writer.key("done").number(*done);
+  writer.close_object();
+  return Reply::value(std::move(out));
+}
+
 // The files are read again here rather than taken from the page: the page
 // holds paths as text, and a name that is not UTF-8 would not survive it.
 Reply run_paste(const HostServices& services, const json& args) {
@@ -54,23 +73,26 @@ Reply run_paste(const HostServices& services, const json& args) {
   auto files = services.take_files();
   if (!files) return Reply::error(files.error().message);
   if (!*files) return Reply::error("The clipboard holds no files.");
-  const ClipboardFiles& clip = **files;
-  // A list naming a file that is gone is refused whole, before anything moves.
-  for (const std::string& path : clip.paths) {
-    if (!platform::metadata(path, false)) {
-      return Reply::error("Can't paste " + text::lossy_utf8(path) + ": it no longer exists.");
-    }
-  }
-  auto done = fs::transfer(clip.paths, dest, clip.cut);
-  if (!done) return Reply::error(done.error().message);
-  if (clip.cut && services.forget_cut) services.forget_cut();
-  std::string out;
-  text::JsonWriter writer(out);
-  writer.open_object();
-  writer.key("cut").boolean(clip.cut);
-  writer.key("done").number(*done);
-  writer.close_object();
-  return Reply::value(std::move(out));
+  Reply reply = paste_files(**files, dest);
+  if (reply.ok && (*files)->cut && services.forget_cut) services.forget_cut();
+  return reply;
+}
+
+// A drop from another program copies, or with `mv` moves, what its drag carried.
+Reply run_drop(const HostServices& services, const json& args) {
+  ArgReader in("drop:paste", args);
+  std::string dest;
+  bool mv = false;
+  if (!(in.string("dest", dest) && in.boolean("mv", mv))) return in.failure();
+  if (!services.take_dropped) return no_clipboard();
+  auto files = services.take_dropped();
+  if (!files) return Reply::error(files.error().message);
+  if (!*files) return Reply::error("The drop carried no files.");
+  ClipboardFiles dropped = std::move(**files);
+  // The folder itself dropped on itself stays where it is.
+  std::erase(dropped.paths, dest);
+  dropped.cut = mv;
+  return paste_files(dropped, dest);
 }
 
 Reply run_applications(const HostServices&, const json& args) {
@@ -105,6 +127,7 @@ constexpr ServiceOperation kOperations[] = {
     {"clipboard:put_files", RunsOn::main, run_put_files},
     {"clipboard:files", RunsOn::worker, run_clipboard_files},
     {"clipboard:paste", RunsOn::worker, run_paste},
+    {"drop:paste", RunsOn::worker, run_drop},
     {"open_with:applications", RunsOn::worker, run_applications},
     {"open_with:open", RunsOn::worker, run_open_with},
     // The worker waits while the user chooses.

@@ -51,6 +51,9 @@ struct HostServices {
   // On a worker: the files on the desktop clipboard, nothing when it holds
   // none, or why what it holds cannot be pasted.
   std::function<Expected<std::optional<ClipboardFiles>>()> take_files;
+  // On a worker: the files of the last drop from another program, as
+  // take_files answers (never cut).
+  std::function<Expected<std::optional<ClipboardFiles>>()> take_dropped;
   // On a worker, after the files of a cut were moved: a cut this program
   // put on the clipboard is emptied, as the cut is done.
   std::function<void()> forget_cut;

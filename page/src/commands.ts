@@ -52,6 +52,7 @@ export const SERVICE_OPERATIONS = [
   "clipboard:put_files",
   "clipboard:files",
   "clipboard:paste",
+  "drop:paste",
   "open_with:applications",
   "open_with:open",
   "open_with:choose",
@@ -154,6 +155,14 @@ export const clipboardFiles = (failure: Failure = "notice") =>
 /** Pastes the desktop clipboard's files into `dest` (a cut moves them); the number done. */
 export const pasteFromClipboard = (dest: string) =>
   desktopService<{ cut: boolean; done: number }>("clipboard:paste", { dest });
+
+/**
+ * Copies (or with `move`, moves) into `dest` the files another program's
+ * drag carried, which the window host kept: the page sees a file drop
+ * without their addresses.
+ */
+export const pasteDropped = (dest: string, move: boolean) =>
+  desktopService<{ cut: boolean; done: number }>("drop:paste", { dest, mv: move });
 
 // --- Open With (failure: notice) --------------------------------------------------------
 

@@ -713,17 +713,18 @@ TEST(DesktopHandler, ExplorerAsksTheFileManagerToShowAFile) {
   EXPECT_THAT(manager.shown(), ElementsAre("file://" + tmp.path() + "/dir/my%20file.txt"));
 }
 
-}  // namespace
-}  // namespace quarn
-
 // ---------------------------------------------------------------- Open With
 
-// A second application for text files beside the desktop's default one.
+// A second application for text files beside the desktop's default one,
+// registered as the desktop's database of types would list it.
 std::string add_second_application(const TempDir& tmp, FakePrograms& fakes) {
   std::string second = fakes.add("second");
   write_file(tmp / "data/applications/quarn-second.desktop",
              "[Desktop Entry]\nType=Application\nName=Second Editor\nExec=" + second +
                  " %f\nMimeType=text/plain;application/octet-stream;\n");
+  write_file(tmp / "data/applications/mimeinfo.cache",
+             "[MIME Cache]\ntext/plain=quarn-recorder.desktop;quarn-second.desktop;\n"
+             "application/octet-stream=quarn-recorder.desktop;quarn-second.desktop;\n");
   return second;
 }
 
@@ -775,3 +776,6 @@ TEST(OpenWith, RefusesWhatIsNoExistingFullPathOrNoApplication) {
   EXPECT_EQ(run_in_helper("open_with:open", {{"id", "no-such.desktop"}, {"path", tmp / "notes.txt"}}, desktop.env),
             R"({"err":"No application is registered as no-such.desktop"})");
 }
+
+}  // namespace
+}  // namespace quarn

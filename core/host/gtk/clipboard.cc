@@ -182,7 +182,8 @@ Reply choose_application(const std::string& path, const PostToMain& post, const 
   std::future<Reply> reply = choice->done.get_future();
   post([choice, window] {
     GFile* file = g_file_new_for_path(choice->path.c_str());
-    GtkWidget* dialog = gtk_app_chooser_dialog_new(window(), GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT, file);
+    GtkWidget* dialog = gtk_app_chooser_dialog_new(
+        window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), file);
     g_object_unref(file);
     gtk_app_chooser_widget_set_show_all(
         GTK_APP_CHOOSER_WIDGET(gtk_app_chooser_dialog_get_widget(GTK_APP_CHOOSER_DIALOG(dialog))), TRUE);

@@ -15,6 +15,7 @@
 #include "core/app/identity.h"
 #include "core/commands/dispatch.h"
 #include "core/host/gtk/clipboard.h"
+#include "core/host/gtk/drops.h"
 #include "core/host/gtk/footprint.h"
 #include "core/host/gtk/scheme.h"
 #include "core/host/gtk/theme.h"
@@ -122,6 +123,7 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   // The desktop's clipboard and its applications are this host's own.
   HostServices desktop = services;
   add_desktop_services(desktop, post_to_main, [&main] { return main.window ? GTK_WINDOW(main.window) : nullptr; });
+  add_drop_services(desktop);
   Dispatcher dispatcher(table, post_to_main, desktop);
   Bridge bridge{dispatcher, new_bridge_key()};
   const WebParts parts = make_web_parts(bridge);
@@ -139,6 +141,7 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
   const bool transparent = make_transparent(main.window);
   main.view = make_web_view(parts, automation);
   bridge.view = main.view;
+  watch_drops(main.view);
   paint_behind_page(main.view, transparent);
   gtk_container_add(GTK_CONTAINER(main.window), GTK_WIDGET(main.view));
 #ifdef QUARN_TEST_BUILD

@@ -6,7 +6,7 @@
 // is held). A folder row under the pointer receives the drop, anywhere else
 // the folder shown; either is marked while something is held over it.
 
-import { transfer } from "../commands";
+import { pasteDropped, transfer } from "../commands";
 import { selectRow } from "../folder";
 import { dropPaths, DRAG_TYPE } from "../dropping";
 import { reload } from "../nav";
@@ -50,22 +50,29 @@ async function drop(e: DragEvent): Promise<void> {
   const kind = dragKind(e.dataTransfer);
   const dest = destination(e.target);
   if (!kind || !dest || !e.dataTransfer) return;
-  let paths: string[];
+  let paths: string[] = [];
   let move: boolean;
+  let done: number | undefined;
   if (kind === "own") {
     paths = dropPaths(e.dataTransfer.getData(DRAG_TYPE), dest.path);
     move = !(e.ctrlKey || e.metaKey);
   } else {
-    const dropped = droppedPaths(e.dataTransfer.getData(URI_LIST));
-    if ("refused" in dropped) {
-      notice(dropped.refused, true);
-      return;
-    }
-    paths = dropped.paths.filter((p) => p !== dest.path);
     move = e.shiftKey;
+    const list = e.dataTransfer.getData(URI_LIST);
+    if (list === "") {
+      // The web view gives no addresses with a drop of files; the window host kept them.
+      const pasted = await pasteDropped(dest.path, move);
+      if ("value" in pasted) done = pasted.value.done;
+    } else {
+      const dropped = droppedPaths(list);
+      if ("refused" in dropped) {
+        notice(dropped.refused, true);
+        return;
+      }
+      paths = dropped.paths.filter((p) => p !== dest.path);
+    }
   }
-  if (paths.length === 0) return;
-  const done = await transfer(paths, dest.path, move);
+  if (done === undefined && paths.length > 0) done = await transfer(paths, dest.path, move);
   if (typeof done !== "number" || done === 0) return;
   notice(`${move ? "Moved" : "Copied"} ${done} item(s) to ${state.paths.baseName(dest.path)}`);
   if (move) {
