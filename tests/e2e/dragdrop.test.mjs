@@ -1,4 +1,4 @@
-// Drags of several rows, drops from other programs and Open With, against
+// Drags of several rows, drops from other programs and Open With in Chromium, against
 // the real core: a press on a row of a selection drags all of it; a drag
 // carries a URI list other programs read; a drop of a URI list (as another
 // program's drag carries it; Chromium cannot be handed a drag from outside,
@@ -160,8 +160,9 @@ describe("drag and drop with other programs", () => {
       assert.equal(await toast(), refusal);
       assert.equal(await page.locator("#toast").getAttribute("class"), "toast err");
     }
+    // A file that is gone meets the copy's own refusal.
     await dropFromOutside({ "text/uri-list": uri(path.join(outside, "never there.txt")) });
-    await page.waitForFunction(() => document.getElementById("toast").className === "toast err" && /never there/.test(document.getElementById("toast").textContent));
+    await page.waitForFunction(() => document.getElementById("toast").className === "toast err" && document.getElementById("toast").textContent === "No such file or directory (os error 2)");
   });
 
   test("a drag of neither files nor rows is not taken", async () => {
