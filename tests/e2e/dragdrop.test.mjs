@@ -6,7 +6,7 @@
 // what is held over the list is marked; and the file's applications, from
 // the desktop's registry, open it.
 import assert from "node:assert/strict";
-import { access, mkdir, readFile, writeFile } from "node:fs/promises";
+import { access, mkdir, readFile, rename, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { before, beforeEach, describe, test } from "node:test";
 import { at, drawn, openQuarn, pageSuite, row, selectedNames, settled } from "./harness.mjs";
@@ -104,6 +104,16 @@ describe("dragging a selection of several rows", () => {
     await settled(page);
     assert.deepEqual(await selectedNames(page), []);
     assert.doesNotMatch(await page.locator("#status").textContent(), /selected/);
+  });
+
+  test("after a drop that moved the selected file, nothing counts as selected", async () => {
+    await drag("stay.txt", "target");
+    await page.waitForFunction(() => document.getElementById("toast").textContent === "Moved 1 item(s) to target");
+    await settled(page);
+    assert.deepEqual(await selectedNames(page), []);
+    assert.doesNotMatch(await page.locator("#status").textContent(), /selected/);
+    // Back where it was, for the tests after this one.
+    await rename(path.join(files, "target", "stay.txt"), path.join(files, "stay.txt"));
   });
 
   test("a plain click on a row of the selection, without a drag, selects that row alone", async () => {
