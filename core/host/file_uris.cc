@@ -72,7 +72,8 @@ std::string file_uri(std::string_view path) {
 Expected<std::string> path_of_uri(std::string_view uri) {
   const std::size_t colon = uri.find(':');
   const std::size_t slash = uri.find('/');
-  const bool has_scheme = colon != std::string_view::npos && colon > 0 && (slash == std::string_view::npos || colon < slash);
+  const bool has_scheme =
+      colon != std::string_view::npos && colon > 0 && (slash == std::string_view::npos || colon < slash);
   if (!has_scheme) return Error{"Can't paste \"" + shown(uri) + "\": it is not a full file address."};
   std::string scheme(uri.substr(0, colon));
   for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -199,3 +199,31 @@ test("Ctrl+C on text selected in the preview copies that text and not the select
   assert.equal(await session.execute("return document.getElementById('status').textContent;"), status);
   assert.notEqual((await toast())[0], "Copied 1 item(s)");
 });
+
+test("Other application… in a file's menu shows the desktop's chooser; closing it starts nothing", { timeout: 120_000 }, async () => {
+  await select("notes.txt");
+  await session.execute(
+    `const row = [...document.querySelectorAll('#rows .t')].find((t) => t.textContent === 'notes.txt').closest('.row');
+     const at = row.getBoundingClientRect();
+     row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: at.left + 30, clientY: at.top + 5 }));`,
+  );
+  const labels = await waitFor("the menu", async () => {
+    const shown = await session.execute(
+      "const m = document.getElementById('menu'); return m.classList.contains('hidden') ? null : [...m.querySelectorAll('button span')].map((s) => s.textContent);",
+    );
+    return shown;
+  });
+  assert.ok(labels.includes("Other application…"), labels.join(" | "));
+  await session.execute(
+    `[...document.querySelectorAll('#menu button')].find((b) => b.textContent === 'Other application…').click();`,
+  );
+  const listed = async () => (await run("xdotool", ["search", "--onlyvisible", "--name", "."], quarn.env).catch(() => "")).split("\n").filter(Boolean);
+  const main = await findWindow(quarn.env);
+  const chooser = await waitFor("the chooser window", async () => (await listed()).find((id) => id !== main));
+  await run("xdotool", ["windowfocus", "--sync", chooser], quarn.env);
+  await key("Escape");
+  await waitFor("the chooser to close", async () => !(await listed()).includes(chooser));
+  await run("xdotool", ["windowfocus", "--sync", main], quarn.env);
+  // Nothing was started, and nothing was said: the user cancelled.
+  assert.notEqual((await toast())[1], "toast err");
+});

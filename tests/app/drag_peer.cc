@@ -22,7 +22,8 @@ void give(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpo
 
 void received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time) {
   const gint length = gtk_selection_data_get_length(data);
-  std::string text = length > 0 ? std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), length) : "";
+  std::string text =
+      length > 0 ? std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), length) : "";
   std::string line = "{\"uris\":\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -70,9 +71,11 @@ int main(int argc, char** argv) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   GtkWidget* source = area("source");
   GtkWidget* target = area("target");
-  gtk_drag_source_set(source, GDK_BUTTON1_MASK, kTargets, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+  gtk_drag_source_set(source, GDK_BUTTON1_MASK, kTargets, 1,
+                      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
   g_signal_connect(source, "drag-data-get", G_CALLBACK(give), nullptr);
-  gtk_drag_dest_set(target, GTK_DEST_DEFAULT_ALL, kTargets, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+  gtk_drag_dest_set(target, GTK_DEST_DEFAULT_ALL, kTargets, 1,
+                    static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE));
   g_signal_connect(target, "drag-data-received", G_CALLBACK(received), nullptr);
   gtk_box_pack_start(GTK_BOX(row), source, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(row), target, TRUE, TRUE, 0);

@@ -734,7 +734,8 @@ TEST(OpenWith, ListsTheApplicationsForTheTypeWithTheDefaultFirst) {
   Desktop desktop(tmp, fakes);
   add_second_application(tmp, fakes);
   write_file(tmp / "notes.txt", "plain text\n");
-  auto reply = nlohmann::json::parse(run_in_helper("open_with:applications", {{"path", tmp / "notes.txt"}}, desktop.env));
+  auto reply =
+      nlohmann::json::parse(run_in_helper("open_with:applications", {{"path", tmp / "notes.txt"}}, desktop.env));
   ASSERT_TRUE(reply.contains("ok")) << reply.dump();
   const auto& apps = reply["ok"];
   ASSERT_GE(apps.size(), 2u) << apps.dump();
@@ -771,8 +772,9 @@ TEST(OpenWith, RefusesWhatIsNoExistingFullPathOrNoApplication) {
   write_file(tmp / "notes.txt", "plain text\n");
   EXPECT_EQ(run_in_helper("open_with:applications", {{"path", "notes.txt"}}, desktop.env),
             R"({"err":"Not a full path: notes.txt"})");
-  EXPECT_EQ(run_in_helper("open_with:open", {{"id", "quarn-recorder.desktop"}, {"path", tmp / "gone.txt"}}, desktop.env),
-            nlohmann::json({{"err", "Can't open " + (tmp / "gone.txt") + ": it no longer exists"}}).dump());
+  EXPECT_EQ(
+      run_in_helper("open_with:open", {{"id", "quarn-recorder.desktop"}, {"path", tmp / "gone.txt"}}, desktop.env),
+      nlohmann::json({{"err", "Can't open " + (tmp / "gone.txt") + ": it no longer exists"}}).dump());
   EXPECT_EQ(run_in_helper("open_with:open", {{"id", "no-such.desktop"}, {"path", tmp / "notes.txt"}}, desktop.env),
             R"({"err":"No application is registered as no-such.desktop"})");
 }

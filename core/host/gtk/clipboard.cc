@@ -60,7 +60,8 @@ Reply put_files(const std::vector<std::string>& paths, bool cut) {
   gint count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
   gtk_target_list_unref(list);
-  const gboolean owned = gtk_clipboard_set_with_data(clipboard(), targets, static_cast<guint>(count), give, release, offer);
+  const gboolean owned =
+      gtk_clipboard_set_with_data(clipboard(), targets, static_cast<guint>(count), give, release, offer);
   gtk_target_table_free(targets, count);
   if (!owned) {
     delete offer;
@@ -83,7 +84,8 @@ struct Read {
 std::string bytes_of(GtkSelectionData* data) {
   const gint length = data ? gtk_selection_data_get_length(data) : -1;
   if (length <= 0) return {};
-  return std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), static_cast<std::size_t>(length));
+  return std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)),
+                     static_cast<std::size_t>(length));
 }
 
 void on_text(GtkClipboard*, const gchar* text, gpointer data) {

@@ -12,8 +12,8 @@ namespace {
 
 std::string content_type_of(GFile* file, const std::string& path) {
   std::string type;
-  if (GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
-                                          nullptr, nullptr)) {
+  if (GFileInfo* info =
+          g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr)) {
     if (const char* found = g_file_info_get_content_type(info)) type = found;
     g_object_unref(info);
   }

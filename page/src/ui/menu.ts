@@ -71,8 +71,10 @@ async function showContextMenu(x: number, y: number): Promise<void> {
   const loc = tab().loc;
   const selected = selectedEntries();
   const one = loc.kind !== "ssh" && selected.length === 1 ? selected[0] : null;
+  // A clipboard owner that is slow to answer does not hold the menu back.
+  const late = new Promise<null>((done) => setTimeout(() => done(null), 400));
   const [held, applications] = await Promise.all([
-    selected.length === 0 && loc.kind === "local" ? clipboardCount() : null,
+    selected.length === 0 && loc.kind === "local" ? Promise.race([clipboardCount(), late]) : null,
     one ? commands.applications(one.path) : undefined,
   ]);
   const entries = contextMenu({
