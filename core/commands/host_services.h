@@ -1,5 +1,6 @@
 // What the host program offers the page beside the commands: the updater's
-// check and install, and starting the program anew. The page calls them
+// check and install, starting the program anew, the desktop's clipboard of
+// files, and the applications that open a file ("Open With"). The page calls them
 // through the same bridge as commands, by the names of
 // service_operations(), which all have the form "service:operation"; a name
 // of that form outside the list is refused ("Command process:exit not
@@ -12,8 +13,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +26,17 @@
 
 namespace quarn {
 
+// Files on the desktop's clipboard, copied or cut by whichever program put them there.
+struct ClipboardFiles {
+  std::vector<std::string> paths;
+  bool cut = false;
+};
+
+// {"paths", "cut"}
+void write_json(text::JsonWriter& out, const ClipboardFiles& files);
+
+// A host leaves out what it does not have; the page is then told that the
+// operation is not available and keeps to what it has itself.
 struct HostServices {
   // On a worker: null when no newer version exists, else the update offer
   // {rid, currentVersion, version, date, body, rawJson}.
@@ -34,6 +49,20 @@ struct HostServices {
   // Whether this copy updates itself; a copy the system's package manager
   // updates offers no update check.
   bool updates_itself = false;
+  // On the UI thread: the files become the desktop clipboard's content.
+  std::function<Reply(const std::vector<std::string>& paths, bool cut)> put_files;
+  // On a worker: the files on the desktop clipboard, nothing when it holds
+  // none, or why what it holds cannot be pasted.
+  std::function<Expected<std::optional<ClipboardFiles>>()> take_files;
+  // On a worker: the files of the last drop from another program, as
+  // take_files answers (never cut).
+  std::function<Expected<std::optional<ClipboardFiles>>()> take_dropped;
+  // On a worker, after the files of a cut were moved: a cut this program
+  // put on the clipboard is emptied, as the cut is done.
+  std::function<void()> forget_cut;
+  // On a worker: lets the user pick an application for the file and starts
+  // it; the application's name, or null when the user cancelled.
+  std::function<Reply(const std::string& path)> choose_application;
 };
 
 // Every operation answers that this build cannot do it.

@@ -29,6 +29,8 @@ export interface Situation {
   /** Exactly one entry is selected and it is a folder. */
   oneFolder: boolean;
   ssh: boolean;
+  /** A non-empty text selection (in an input, or text of the page such as the preview's). */
+  textSelected?: boolean;
 }
 
 /**
@@ -116,6 +118,8 @@ function bind(reach: Reach, written: string, opts: { without?: Modifier[]; keepD
 const KEEP = { keepDefault: true };
 
 const localSelection = (s: Situation) => s.selected > 0 && !s.ssh;
+// Selected text is what Ctrl+C and Ctrl+X copy, by the web view's own copy.
+const filesToClipboard = (s: Situation) => localSelection(s) && !s.textSelected;
 const inPalette = (s: Situation) => s.paletteOpen;
 
 export const ACTIONS = {
@@ -145,8 +149,8 @@ export const ACTIONS = {
   newFolder: { label: "New folder", keys: [bind("list", "Ctrl+Shift+N")] },
   copyPaths: { label: "Copy path", keys: [bind("list", "Ctrl+Shift+C")], when: (s) => s.selected > 0 },
   selectAll: { label: "Select all", keys: [bind("list", "Ctrl+A")] },
-  copy: { label: "Copy", keys: [bind("list", "Ctrl+C", KEEP)], when: localSelection },
-  cut: { label: "Cut", keys: [bind("list", "Ctrl+X", KEEP)], when: localSelection },
+  copy: { label: "Copy", keys: [bind("list", "Ctrl+C")], when: filesToClipboard },
+  cut: { label: "Cut", keys: [bind("list", "Ctrl+X")], when: filesToClipboard },
   paste: { label: "Paste {} item(s)", keys: [bind("list", "Ctrl+V")] },
   rename: { label: "Rename", keys: [bind("list", "F2")] },
   trash: { label: perPlatform("moveToBin"), keys: [bind("list", "Delete")] },
@@ -176,6 +180,8 @@ export const ACTIONS = {
   goTo: { label: "Go to {}" },
   reveal: { label: "Show in its folder" },
   openIn: { label: "Open in {}" },
+  openWith: { label: "Open with {}" },
+  openWithOther: { label: "Other application…" },
   pin: { label: "Pin to sidebar" },
   unpin: { label: "Unpin" },
   addToWorkspace: { label: 'Add to workspace "{}"' },
@@ -288,6 +294,17 @@ export function resolveKey(k: KeyPress, s: Situation): KeyDecision | null {
     return { action: rule.action, suppress: !rule.binding.keepDefault };
   }
   return null;
+}
+
+/**
+ * Whether the web view's own copy or cut must be kept from a key no action
+ * took: without a text selection it would take the desktop clipboard and
+ * leave it empty, losing whatever the user had put there.
+ */
+export function guardsClipboard(k: KeyPress, s: Situation): boolean {
+  const key = k.key.toLowerCase();
+  const copyKey = (k.ctrl && !k.alt && (key === "c" || key === "x" || key === "insert")) || (k.shift && key === "delete");
+  return copyKey && !s.textSelected;
 }
 
 // --- labels, shortcuts, menus and the palette's commands ---------------------------

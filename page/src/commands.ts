@@ -11,7 +11,18 @@
 
 import { invoke, listen, updatesItself } from "./bridge";
 import { notice } from "./notice";
-import type { Entry, Opener, Place, ProjectInfo, RemoteListing, SearchResult, TextPreview, UpdateOffer } from "./types";
+import type {
+  Application,
+  Entry,
+  Opener,
+  PageClipboard,
+  Place,
+  ProjectInfo,
+  RemoteListing,
+  SearchResult,
+  TextPreview,
+  UpdateOffer,
+} from "./types";
 
 /** The commands of the core's table, in its order. */
 export const COMMANDS = [
@@ -34,7 +45,18 @@ export const COMMANDS = [
 ] as const;
 
 /** The host's own operations beside the commands; the host refuses any other "service:operation" name. */
-export const SERVICE_OPERATIONS = ["updater:check", "updater:download_and_install", "process:restart"] as const;
+export const SERVICE_OPERATIONS = [
+  "updater:check",
+  "updater:download_and_install",
+  "process:restart",
+  "clipboard:put_files",
+  "clipboard:files",
+  "clipboard:paste",
+  "drop:paste",
+  "open_with:applications",
+  "open_with:open",
+  "open_with:choose",
+] as const;
 
 type CommandName = (typeof COMMANDS)[number];
 type ServiceOperation = (typeof SERVICE_OPERATIONS)[number];
@@ -52,6 +74,30 @@ async function command<T>(name: CommandName, args: Record<string, unknown>, fail
 async function service<T>(operation: ServiceOperation, args: Record<string, unknown> = {}): Promise<T> {
   return (await invoke(operation, args)) as T;
 }
+
+/** What the hosts answer for the desktop clipboard where they have none (the dev host). */
+const NO_DESKTOP_CLIPBOARD = "The desktop clipboard is not available in this build.";
+
+/**
+ * A service only the window host has: undefined where the host answers that
+ * it has none, so the caller keeps to the page's own means; any other
+ * failure shows as a notice and is undefined too, with `failed` set.
+ */
+async function desktopService<T>(
+  operation: ServiceOperation,
+  args: Record<string, unknown>,
+  failure: Failure = "notice",
+): Promise<DesktopAnswer<T>> {
+  try {
+    return { value: (await invoke(operation, args)) as T };
+  } catch (sentence) {
+    if (sentence === NO_DESKTOP_CLIPBOARD) return { unavailable: true };
+    if (failure === "notice") notice(String(sentence), true);
+    return { failed: true };
+  }
+}
+
+export type DesktopAnswer<T> = { value: T } | { unavailable: true } | { failed: true };
 
 // --- the lists fetched at start (failure: notice) -------------------------------
 
@@ -145,3 +191,39 @@ export function onHostEvents(handlers: HostEvents): void {
     if (event) handlers.open(event);
   });
 }
+// --- the desktop's clipboard (window host only; failure: notice) --------------------
+
+/** Puts the files on the desktop clipboard, copied or cut. */
+export const putFilesOnClipboard = (paths: readonly string[], cut: boolean) =>
+  desktopService<null>("clipboard:put_files", { paths, cut });
+/** The files on the desktop clipboard, or null when it holds none. */
+export const clipboardFiles = (failure: Failure = "notice") =>
+  desktopService<PageClipboard | null>("clipboard:files", {}, failure);
+/** Pastes the desktop clipboard's files into `dest` (a cut moves them); the number done. */
+export const pasteFromClipboard = (dest: string) =>
+  desktopService<{ cut: boolean; done: number }>("clipboard:paste", { dest });
+
+/**
+ * Copies (or with `move`, moves) into `dest` the files another program's
+ * drag carried, which the window host kept: the page sees a file drop
+ * without their addresses.
+ */
+export const pasteDropped = (dest: string, move: boolean) =>
+  desktopService<{ cut: boolean; done: number }>("drop:paste", { dest, mv: move });
+
+// --- Open With (failure: notice) --------------------------------------------------------
+
+/** The applications for a file, the default first. */
+export const applications = async (path: string): Promise<Application[] | undefined> => {
+  try {
+    return await service<Application[]>("open_with:applications", { path });
+  } catch (sentence) {
+    notice(String(sentence), true);
+    return undefined;
+  }
+};
+export const openWith = async (id: string, path: string): Promise<void> => {
+  await service<null>("open_with:open", { id, path }).catch((sentence) => notice(String(sentence), true));
+};
+/** Lets the user choose an application and starts it; its name, or null when cancelled. */
+export const chooseApplication = (path: string) => service<string | null>("open_with:choose", { path });

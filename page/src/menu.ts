@@ -7,7 +7,7 @@
 import { acts, menuLine, selectionFacts } from "./actions";
 import type { ActionId, ActionInput, LineOptions, MenuEntry, MenuLine, Situation } from "./actions";
 import type { PathOps } from "./paths";
-import type { Entry, Location, Opener, Platform } from "./types";
+import type { Application, Entry, Location, Opener, Platform } from "./types";
 import type { WorkspaceMap } from "./workspaces";
 
 export interface MenuContext {
@@ -21,6 +21,10 @@ export interface MenuContext {
   /** How many paths the page clipboard holds. */
   clipboard: number;
   paths: PathOps;
+  /** The applications registered for the one selected entry's type, the default first. */
+  applications?: Application[];
+  /** The host lets the user choose any other application. */
+  chooser?: boolean;
 }
 
 export function contextMenu(ctx: MenuContext): MenuEntry[] {
@@ -58,6 +62,10 @@ function selectionMenu(ctx: MenuContext): MenuEntry[] {
       items.push(line(ctx, "openIn", { target: "visualstudio", path: first.path }, { wording: "openInVisualStudio" }));
     }
     items.push(line(ctx, "openIn", { target: "explorer", path: first.path }, { wording: "showInExplorer" }));
+    for (const app of ctx.applications ?? []) {
+      items.push(line(ctx, "openWith", { target: app.id, path: first.path }, { details: [app.name] }));
+    }
+    if (ctx.chooser) items.push(line(ctx, "openWithOther", { path: first.path }));
   }
   items.push("separator", ...onSelection(ctx, "cut"), ...onSelection(ctx, "copy"), ...onSelection(ctx, "copyPaths"));
   if (one) items.push(line(ctx, "rename"));

@@ -47,6 +47,13 @@ export interface SearchResult {
   truncated: boolean;
 }
 
+/** An application the desktop registered for a file's type. */
+export interface Application {
+  id: string;
+  name: string;
+  default: boolean;
+}
+
 export interface Opener {
   id: string;
   label: string;

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/commands/host_services.h"
 #include "core/commands/reply.h"
 #include "core/commands/table.h"
 #include "core/openers/openers.h"
@@ -82,8 +83,13 @@ const bool kIsHelper = [] {
   for (const auto& [name, value] : own.items()) {
     platform::set_for_own_processes(name, value.get<std::string>());
   }
-  const Command* command = find_command(command_table(), call["cmd"].get<std::string>());
-  std::string text = envelope(command->run(call["args"]));
+  const std::string name = call["cmd"].get<std::string>();
+  std::string text;
+  if (const ServiceOperation* operation = find_service_operation(name)) {
+    text = envelope(operation->run(unavailable_services(), call["args"]));
+  } else {
+    text = envelope(find_command(command_table(), name)->run(call["args"]));
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   std::_Exit(0);
@@ -705,6 +711,72 @@ TEST(DesktopHandler, ExplorerAsksTheFileManagerToShowAFile) {
 
   EXPECT_EQ(open_in_helper("explorer", tmp / "dir/my file.txt", desktop.env), R"({"ok":null})");
   EXPECT_THAT(manager.shown(), ElementsAre("file://" + tmp.path() + "/dir/my%20file.txt"));
+}
+
+// ---------------------------------------------------------------- Open With
+
+// A second application for text files beside the desktop's default one,
+// registered as the desktop's database of types would list it.
+std::string add_second_application(const TempDir& tmp, FakePrograms& fakes) {
+  std::string second = fakes.add("second");
+  write_file(tmp / "data/applications/quarn-second.desktop",
+             "[Desktop Entry]\nType=Application\nName=Second Editor\nExec=" + second +
+                 " %f\nMimeType=text/plain;application/octet-stream;\n");
+  write_file(tmp / "data/applications/mimeinfo.cache",
+             "[MIME Cache]\ntext/plain=quarn-recorder.desktop;quarn-second.desktop;\n"
+             "application/octet-stream=quarn-recorder.desktop;quarn-second.desktop;\n");
+  return second;
+}
+
+TEST(OpenWith, ListsTheApplicationsForTheTypeWithTheDefaultFirst) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  Desktop desktop(tmp, fakes);
+  add_second_application(tmp, fakes);
+  write_file(tmp / "notes.txt", "plain text\n");
+  auto reply =
+      nlohmann::json::parse(run_in_helper("open_with:applications", {{"path", tmp / "notes.txt"}}, desktop.env));
+  ASSERT_TRUE(reply.contains("ok")) << reply.dump();
+  const auto& apps = reply["ok"];
+  ASSERT_GE(apps.size(), 2u) << apps.dump();
+  EXPECT_EQ(apps[0], nlohmann::json({{"id", "quarn-recorder.desktop"}, {"name", "Recorder"}, {"default", true}}));
+  int defaults = 0;
+  bool second = false;
+  for (const auto& app : apps) {
+    defaults += app["default"].get<bool>() ? 1 : 0;
+    second = second || app["id"] == "quarn-second.desktop";
+  }
+  EXPECT_EQ(defaults, 1);
+  EXPECT_TRUE(second) << apps.dump();
+}
+
+// The file reaches the application as one argument, whatever its name
+// holds: no shell ever reads it.
+TEST(OpenWith, StartsTheChosenApplicationOnTheFileAsOneArgument) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  Desktop desktop(tmp, fakes);
+  add_second_application(tmp, fakes);
+  const std::string hostile = tmp / "it's a \"note\"; $(touch pwned) `x` 50% #1.txt";
+  write_file(hostile, "plain text\n");
+  EXPECT_EQ(run_in_helper("open_with:open", {{"id", "quarn-second.desktop"}, {"path", hostile}}, desktop.env),
+            R"({"ok":null})");
+  EXPECT_THAT(fakes.wait_for("second").args, ElementsAre(hostile));
+  EXPECT_FALSE(platform::metadata(tmp / "pwned", false).ok());
+}
+
+TEST(OpenWith, RefusesWhatIsNoExistingFullPathOrNoApplication) {
+  TempDir tmp;
+  FakePrograms fakes(tmp);
+  Desktop desktop(tmp, fakes);
+  write_file(tmp / "notes.txt", "plain text\n");
+  EXPECT_EQ(run_in_helper("open_with:applications", {{"path", "notes.txt"}}, desktop.env),
+            R"({"err":"Not a full path: notes.txt"})");
+  EXPECT_EQ(
+      run_in_helper("open_with:open", {{"id", "quarn-recorder.desktop"}, {"path", tmp / "gone.txt"}}, desktop.env),
+      nlohmann::json({{"err", "Can't open " + (tmp / "gone.txt") + ": it no longer exists"}}).dump());
+  EXPECT_EQ(run_in_helper("open_with:open", {{"id", "no-such.desktop"}, {"path", tmp / "notes.txt"}}, desktop.env),
+            R"({"err":"No application is registered as no-such.desktop"})");
 }
 
 }  // namespace

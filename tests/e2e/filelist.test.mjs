@@ -266,10 +266,12 @@ test("keys suppress the web view's default where they act, except those that kee
       return `${name}: ${event.defaultPrevented ? "suppressed" : "kept"}`;
     }),
   );
+  // Copy and cut of the selected files keep the web view's own copy away:
+  // with no text selected it would take the desktop clipboard and empty it.
   assert.deepEqual(prevented, [
     "Ctrl+v: suppressed",
-    "Ctrl+c: kept",
-    "Ctrl+x: kept",
+    "Ctrl+c: suppressed",
+    "Ctrl+x: suppressed",
     "Escape: kept",
     "F5: suppressed",
     "Ctrl+a: suppressed",

@@ -62,9 +62,11 @@ describe("the key table", () => {
     ]);
   });
 
-  it("leaves the web view's default only to Alt+arrows, copy, cut, Escape and Enter", () => {
+  // Copy and cut of files keep the web view's copy away: it would empty the
+  // desktop clipboard (selected text is copied by the web view, see guardsClipboard).
+  it("leaves the web view's default only to Alt+arrows, Escape and Enter", () => {
     const kept = KEY_TABLE.flatMap((rule) => ("gate" in rule || !rule.binding.keepDefault ? [] : [chordText(rule.binding.chord)]));
-    expect(kept).toEqual(["Alt+←", "Alt+→", "Alt+↑", "Ctrl+C", "Ctrl+X", "Escape", "Ctrl+Enter", "Shift+Enter", "Enter"]);
+    expect(kept).toEqual(["Alt+←", "Alt+→", "Alt+↑", "Escape", "Ctrl+Enter", "Shift+Enter", "Enter"]);
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { resolveKey } from "../../page/src/actions";
+import { guardsClipboard, resolveKey } from "../../page/src/actions";
 import type { Situation } from "../../page/src/actions";
 
 // "Ctrl+Shift+Tab" → a key press; the situation defaults to a file list with
@@ -51,9 +51,11 @@ describe("key bindings", () => {
     ["Ctrl+Shift+C", { selected: 1 }, "copyPaths"],
     ["Ctrl+Shift+C", {}, null],
     ["Ctrl+a", {}, "selectAll"],
-    ["Ctrl+c", { selected: 1 }, "copy (default kept)"],
+    ["Ctrl+c", { selected: 1 }, "copy"],
+    ["Ctrl+c", { selected: 1, textSelected: true }, null],
+    ["Ctrl+x", { selected: 1, textSelected: true }, null],
     ["Ctrl+c", { selected: 1, ssh: true }, null],
-    ["Ctrl+x", { selected: 2 }, "cut (default kept)"],
+    ["Ctrl+x", { selected: 2 }, "cut"],
     ["Ctrl+v", {}, "paste"],
     ["F2", {}, "rename"],
     ["Delete", {}, "trash"],
@@ -111,5 +113,32 @@ describe("key bindings", () => {
         { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false },
       ),
     ).toBeNull();
+  });
+});
+
+// The web view's own copy of an empty selection takes the desktop clipboard
+// and leaves it empty: it runs only where text is selected.
+describe("the desktop clipboard is kept from the web view's empty copy", () => {
+  const key = (combo: string) => {
+    const parts = combo.split("+");
+    const name = parts.pop()!;
+    return { key: name, ctrl: parts.includes("Ctrl"), shift: parts.includes("Shift"), alt: parts.includes("Alt"), defaultPrevented: false };
+  };
+  const base: Situation = { dialogOpen: false, paletteOpen: false, inTextField: false, filesView: true, selected: 0, oneFolder: false, ssh: false };
+  it.each<[string, Partial<Situation>, boolean]>([
+    ["Ctrl+c", {}, true],
+    ["Ctrl+C", { inTextField: true }, true],
+    ["Ctrl+x", { paletteOpen: true, inTextField: true }, true],
+    ["Ctrl+c", { dialogOpen: true, inTextField: true }, true],
+    ["Ctrl+Insert", {}, true],
+    ["Shift+Delete", { inTextField: true }, true],
+    ["Ctrl+c", { textSelected: true }, false],
+    ["Ctrl+c", { inTextField: true, textSelected: true }, false],
+    ["Ctrl+x", { inTextField: true, textSelected: true }, false],
+    ["Ctrl+v", {}, false],
+    ["Ctrl+Alt+c", {}, false],
+    ["c", {}, false],
+  ])("%s %j: kept from the web view: %s", (combo, situation, guarded) => {
+    expect(guardsClipboard(key(combo), { ...base, ...situation })).toBe(guarded);
   });
 });

@@ -157,6 +157,36 @@ describe("the context menu with a selection in a local folder", () => {
   });
 });
 
+describe("Open With in the context menu", () => {
+  const apps = [
+    { id: "editor.desktop", name: "Text Editor", default: true },
+    { id: "quarn.desktop", name: "Quarn", default: false },
+  ];
+
+  it("lists the file's applications, the default first, and the chooser, after the openers", () => {
+    const items = contextMenu(ctx({ selected: [entry("a.txt")], openers: [], platform: "linux", applications: apps, chooser: true }));
+    expect(shown(items).slice(0, 6)).toEqual([
+      "Open [Enter]",
+      "Show in Files",
+      "Open with Text Editor",
+      "Open with Quarn",
+      "Other application…",
+      "—",
+    ]);
+    const call = (label: string) => items.find((i) => i !== "separator" && i.label === label);
+    expect(call("Open with Quarn")).toEqual({ label: "Open with Quarn", action: "openWith", input: { target: "quarn.desktop", path: "/f/a.txt" } });
+    expect(call("Other application…")).toEqual({ label: "Other application…", action: "openWithOther", input: { path: "/f/a.txt" } });
+  });
+
+  it("offers nothing for several entries, and no chooser where the host has none", () => {
+    const several = contextMenu(ctx({ selected: [entry("a.txt"), entry("b.txt")], applications: apps, chooser: true }));
+    expect(shown(several).some((l) => l.startsWith("Open with") || l === "Other application…")).toBe(false);
+    const noChooser = contextMenu(ctx({ selected: [entry("a.txt")], applications: apps, chooser: false }));
+    expect(shown(noChooser)).not.toContain("Other application…");
+    expect(shown(noChooser)).toContain("Open with Text Editor");
+  });
+});
+
 describe("the context menu without a selection", () => {
   it.each<[string, Partial<MenuContext>, string[]]>([
     [

@@ -19,6 +19,8 @@
 #include "core/app/identity.h"
 #include "core/commands/dispatch.h"
 #include "core/host/bridge_script.h"
+#include "core/host/gtk/clipboard.h"
+#include "core/host/gtk/drops.h"
 #include "core/host/gtk/footprint.h"
 #include "core/host/gtk/instance.h"
 #include "core/host/gtk/scheme.h"
@@ -190,6 +192,7 @@ MainWindow& open_window(Host& host) {
   const bool transparent = make_transparent(main.window);
   const bool automation = std::exchange(host.automation, false);
   main.view = make_web_view(host.parts, *main.bridge, automation);
+  watch_drops(main.view);
   paint_behind_page(main.view, transparent);
   gtk_container_add(GTK_CONTAINER(main.window), GTK_WIDGET(main.view));
 #ifdef QUARN_TEST_BUILD
@@ -253,7 +256,15 @@ bool start_windows(Host& host) {
 int run(std::span<const Command> table, const HostServices& services, std::span<char* const> args) {
   // WM_CLASS (name and class) must match the desktop entry's StartupWMClass.
   g_set_prgname(std::string(app::kIdentifier).c_str());
-  Dispatcher dispatcher(table, post_to_main, services);
+  // The desktop's clipboard, its applications and the files other programs
+  // drop are this host's own; the chooser belongs to the window in use.
+  HostServices desktop = services;
+  add_desktop_services(desktop, post_to_main, []() -> GtkWindow* {
+    MainWindow* main = g_host ? window_in_use(*g_host) : nullptr;
+    return main ? GTK_WINDOW(main->window) : nullptr;
+  });
+  add_drop_services(desktop);
+  Dispatcher dispatcher(table, post_to_main, desktop);
   Host host;
   host.dispatcher = &dispatcher;
   g_host = &host;

@@ -1,29 +1,86 @@
-// Drag and drop between the rows of a local folder: a drag carries the
-// selected paths as "text/quarn"; a drop on a folder row moves them into it
-// (copies them while Ctrl is held), anywhere else into the current folder.
+// Drag and drop, between the rows of a local folder and with other
+// programs. A drag carries the selected paths as "text/quarn" for the
+// window itself, and as a URI list and plain paths for other programs. A
+// drop from the window moves the paths (copies them while Ctrl is held); a
+// drop of files from another program copies them (moves them while Shift
+// is held). A folder row under the pointer receives the drop, anywhere else
+// the folder shown; either is marked while something is held over it.
 
-import { transfer } from "../commands";
+import { pasteDropped, transfer } from "../commands";
 import { selectRow } from "../folder";
 import { dropPaths, DRAG_TYPE } from "../dropping";
 import { reload } from "../nav";
 import { notice } from "../notice";
+import { invalidate, SELECTION_PARTS } from "../redraw";
 import { state, tab } from "../state";
+import { droppedPaths, uriList } from "../uris";
 import type { View } from "../views";
 import { el } from "./dom";
 import { rowAt } from "./listmouse";
 
-async function drop(e: DragEvent): Promise<void> {
-  const data = e.dataTransfer?.getData(DRAG_TYPE) ?? "";
+const URI_LIST = "text/uri-list";
+
+/** A drag from the window itself, or files from another program. */
+function dragKind(data: DataTransfer | null): "own" | "files" | null {
+  if (!data) return null;
+  if (data.types.includes(DRAG_TYPE)) return "own";
+  if (data.types.includes(URI_LIST) || data.types.includes("Files")) return "files";
+  return null;
+}
+
+let marked: Element | null = null;
+
+function mark(target: Element | null): void {
+  if (marked === target) return;
+  marked?.classList.remove("drop");
+  marked = target;
+  marked?.classList.add("drop");
+}
+
+/** Where a drop at `target` lands: the folder row under it, else the folder shown. */
+function destination(target: EventTarget | null): { path: string; row: Element | null } | null {
   const loc = tab().loc;
-  if (data === "" || loc.kind !== "local") return;
-  const under = rowAt(e.target)?.entry;
-  const dest = under?.is_dir ? under.path : loc.path;
-  const paths = dropPaths(data, dest);
-  if (paths.length === 0) return;
-  const copy = e.ctrlKey || e.metaKey;
-  const done = await transfer(paths, dest, !copy);
+  if (loc.kind !== "local") return null;
+  const under = rowAt(target);
+  if (under?.entry.is_dir) return { path: under.entry.path, row: (target as Element).closest(".row") };
+  return { path: loc.path, row: null };
+}
+
+async function drop(e: DragEvent): Promise<void> {
+  const kind = dragKind(e.dataTransfer);
+  const dest = destination(e.target);
+  if (!kind || !dest || !e.dataTransfer) return;
+  let paths: string[] = [];
+  let move: boolean;
+  let done: number | undefined;
+  if (kind === "own") {
+    paths = dropPaths(e.dataTransfer.getData(DRAG_TYPE), dest.path);
+    move = !(e.ctrlKey || e.metaKey);
+  } else {
+    move = e.shiftKey;
+    const list = e.dataTransfer.getData(URI_LIST);
+    if (list === "") {
+      // The web view gives no addresses with a drop of files; the window host kept them.
+      const pasted = await pasteDropped(dest.path, move);
+      if ("value" in pasted) done = pasted.value.done;
+    } else {
+      const dropped = droppedPaths(list);
+      if ("refused" in dropped) {
+        notice(dropped.refused, true);
+        return;
+      }
+      paths = dropped.paths.filter((p) => p !== dest.path);
+    }
+  }
+  if (done === undefined && paths.length > 0) done = await transfer(paths, dest.path, move);
   if (typeof done !== "number" || done === 0) return;
-  notice(`${copy ? "Copied" : "Moved"} ${done} item(s) to ${state.paths.baseName(dest)}`);
+  notice(`${move ? "Moved" : "Copied"} ${done} item(s) to ${state.paths.baseName(dest.path)}`);
+  if (move) {
+    // What moved is no longer in this folder: it leaves the selection.
+    const gone = new Set(paths);
+    tab().sel = new Set([...tab().sel].filter((p) => !gone.has(p)));
+    invalidate(...SELECTION_PARTS);
+  }
   await reload();
 }
 
@@ -35,16 +92,31 @@ export const dragDropView: View = {
       if (!hit || !e.dataTransfer || tab().loc.kind === "ssh") return;
       if (!tab().sel.has(hit.entry.path)) selectRow(hit.index, "set");
       // A Set keeps the order in which the paths entered the selection.
-      e.dataTransfer.setData(DRAG_TYPE, JSON.stringify([...tab().sel]));
+      const paths = [...tab().sel];
+      e.dataTransfer.setData(DRAG_TYPE, JSON.stringify(paths));
+      e.dataTransfer.setData(URI_LIST, uriList(paths));
+      e.dataTransfer.setData("text/plain", paths.join("\n"));
       e.dataTransfer.effectAllowed = "copyMove";
     });
     list.addEventListener("dragover", (e) => {
-      if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
+      const kind = dragKind(e.dataTransfer);
+      const dest = kind ? destination(e.target) : null;
+      if (!kind || !dest || !e.dataTransfer) {
+        mark(null);
+        return;
+      }
       e.preventDefault();
-      e.dataTransfer.dropEffect = e.ctrlKey || e.metaKey ? "copy" : "move";
+      const copy = kind === "own" ? e.ctrlKey || e.metaKey : !e.shiftKey;
+      e.dataTransfer.dropEffect = copy ? "copy" : "move";
+      mark(dest.row ?? list);
     });
+    list.addEventListener("dragleave", (e) => {
+      if (!list.contains(e.relatedTarget as Node | null)) mark(null);
+    });
+    list.addEventListener("dragend", () => mark(null));
     list.addEventListener("drop", (e) => {
       e.preventDefault();
+      mark(null);
       void drop(e);
     });
   },

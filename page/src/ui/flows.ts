@@ -1,7 +1,8 @@
 // The file flows started from the page: rename, new folder, move to the
-// trash, cut / copy / paste of the page clipboard, copying paths to the
-// system clipboard, and adding folders to workspaces or removing them. Each
-// flow asks, calls its command, and reloads.
+// trash, cut / copy / paste of files (through the desktop clipboard where
+// the host has one, else the page's own), copying paths to the system
+// clipboard, opening a file with another application, and adding folders to
+// workspaces or removing them. Each flow asks, calls its command, and reloads.
 
 import * as commands from "../commands";
 import { reload } from "../nav";
@@ -55,17 +56,41 @@ async function moveToTrash(): Promise<void> {
   await reload();
 }
 
-function toPageClipboard(cut: boolean): number {
+/**
+ * Copies or cuts the selection: onto the desktop clipboard, where other
+ * programs paste it, when the host has one, and always into the page's own,
+ * which marks cut rows and counts what is held.
+ */
+function toClipboard(cut: boolean): number {
   const paths = selectedEntries().map((e) => e.path);
   state.clipboard = { paths, cut };
   invalidate("rows", "status");
+  void commands.putFilesOnClipboard(paths, cut);
   return paths.length;
 }
 
+/** Pastes the desktop clipboard's files, whichever program put them there; false where the host has none. */
+async function pasteFromDesktop(dest: string): Promise<boolean> {
+  const held = await commands.clipboardFiles();
+  if ("unavailable" in held) return false;
+  if ("failed" in held || !held.value || held.value.paths.length === 0) return true;
+  const { cut, paths } = held.value;
+  notice(`${cut ? "Moving" : "Copying"} ${paths.length} item(s)…`);
+  const pasted = await commands.pasteFromClipboard(dest);
+  if (!("value" in pasted)) return true;
+  notice(`${pasted.value.cut ? "Moved" : "Copied"} ${pasted.value.done} item(s)`);
+  if (pasted.value.cut && state.clipboard?.cut) state.clipboard = null;
+  invalidate("rows", "status");
+  await reload();
+  return true;
+}
+
 async function paste(): Promise<void> {
-  const clip = state.clipboard;
   const loc = tab().loc;
-  if (!clip || clip.paths.length === 0 || loc.kind !== "local") return;
+  if (loc.kind !== "local") return;
+  if (await pasteFromDesktop(loc.path)) return;
+  const clip = state.clipboard;
+  if (!clip || clip.paths.length === 0) return;
   const count = clip.paths.length;
   notice(`${clip.cut ? "Moving" : "Copying"} ${count} item(s)…`);
   const done = await commands.transfer(clip.paths, loc.path, clip.cut);
@@ -73,6 +98,30 @@ async function paste(): Promise<void> {
   notice(`${clip.cut ? "Moved" : "Copied"} ${done} item(s)`);
   if (clip.cut && state.clipboard === clip) state.clipboard = null;
   await reload();
+}
+
+let desktop: boolean | null = null;
+
+/** How many files a paste would take: the desktop clipboard's where the host has one. */
+export async function clipboardCount(): Promise<{ count: number }> {
+  const held = await commands.clipboardFiles("silent");
+  desktop = !("unavailable" in held);
+  if (!desktop) return { count: state.clipboard?.paths.length ?? 0 };
+  return { count: "value" in held && held.value ? held.value.paths.length : 0 };
+}
+
+/** Whether the host has the desktop's own services (its clipboard, the application chooser). */
+export async function desktopHost(): Promise<boolean> {
+  if (desktop === null) await clipboardCount();
+  return desktop ?? false;
+}
+
+async function chooseApplication(path: string): Promise<void> {
+  try {
+    await commands.chooseApplication(path);
+  } catch (sentence) {
+    notice(String(sentence), true);
+  }
 }
 
 /** Writes `text` to the system clipboard; false when it refused. */
@@ -132,14 +181,20 @@ export const flowsView: View = {
     rename: () => void rename(),
     newFolder: () => void newFolder(),
     trash: () => void moveToTrash(),
-    cut: () => void toPageClipboard(true),
+    cut: () => void toClipboard(true),
     copy() {
-      const count = toPageClipboard(false);
+      const count = toClipboard(false);
       notice(`Copied ${count} item(s)`);
     },
     paste: () => void paste(),
     copyPaths({ paths = selectedEntries().map((e) => e.path) }) {
       if (paths.length > 0) void copyText(paths.join("\n"));
+    },
+    openWith({ target, path }) {
+      if (target && path) void commands.openWith(target, path);
+    },
+    openWithOther({ path }) {
+      if (path) void chooseApplication(path);
     },
     addToWorkspace({ name, paths }) {
       if (name && paths) addToWorkspace(name, paths);

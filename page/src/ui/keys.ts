@@ -3,7 +3,7 @@
 // leaves the key alone, its default included. The open palette's keys are
 // in the table too (their own reach), so they arrive here from its input.
 
-import { resolveKey, selectionFacts } from "../actions";
+import { guardsClipboard, resolveKey, selectionFacts } from "../actions";
 import type { KeyPress, Situation } from "../actions";
 import { perform } from "../perform";
 import { selectedEntries, tab } from "../state";
@@ -15,11 +15,26 @@ function paletteOpen(): boolean {
   return !el("palette").classList.contains("hidden");
 }
 
+/** Text selected in a field or in the page: what the web view's own copy copies. */
+function textSelected(): boolean {
+  const active = document.activeElement;
+  if (active instanceof HTMLInputElement || active instanceof HTMLTextAreaElement) {
+    try {
+      if ((active.selectionEnd ?? 0) > (active.selectionStart ?? 0)) return true;
+    } catch {
+      // inputs without a text selection (checkboxes) throw here
+    }
+  }
+  const selection = window.getSelection();
+  return selection !== null && !selection.isCollapsed && selection.toString() !== "";
+}
+
 function situation(target: EventTarget | null): Situation {
   return {
     dialogOpen: dialogOpen(),
     paletteOpen: paletteOpen(),
     inTextField: inTextField(target),
+    textSelected: textSelected(),
     filesView: tab().view === "files",
     ...selectionFacts(selectedEntries(), tab().loc.kind === "ssh"),
   };
@@ -35,8 +50,12 @@ export const keysView: View = {
         alt: e.altKey,
         defaultPrevented: e.defaultPrevented,
       };
-      const decision = resolveKey(key, situation(e.target));
-      if (!decision) return;
+      const now = situation(e.target);
+      const decision = resolveKey(key, now);
+      if (!decision) {
+        if (guardsClipboard(key, now)) e.preventDefault();
+        return;
+      }
       if (perform(decision.action, { key }) && decision.suppress) e.preventDefault();
     });
   },

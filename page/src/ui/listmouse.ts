@@ -20,18 +20,42 @@ export function rowAt(target: EventTarget | null): { index: number; entry: Entry
   return isEntryRow(display) ? { index, entry: display.entry } : null;
 }
 
+/**
+ * A plain press on a row of a selection of several: the selection stays
+ * until the release, so a drag started by the press carries all of it; a
+ * release without a drag then selects the row alone.
+ */
+let collapseOnRelease: number | null = null;
+
 export const listMouseView: View = {
   wire() {
     const list = el("list");
     list.addEventListener("mousedown", (e) => {
       const hit = rowAt(e.target);
+      collapseOnRelease = null;
       if (e.button === 1) e.preventDefault();
+      // A text selection elsewhere (the preview) is not what the keys act on now.
+      if (e.button === 0) window.getSelection()?.removeAllRanges();
       if (!hit) {
         if (e.button === 0 && tab().sel.size > 0) clearSelection();
         return;
       }
-      if (e.button === 2 && tab().sel.has(hit.entry.path)) return;
-      selectRow(hit.index, e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "set");
+      const selected = tab().sel.has(hit.entry.path);
+      if (e.button === 2 && selected) return;
+      const mode = e.shiftKey ? "range" : e.ctrlKey || e.metaKey ? "toggle" : "set";
+      if (mode === "set" && e.button === 0 && selected && tab().sel.size > 1) {
+        collapseOnRelease = hit.index;
+        return;
+      }
+      selectRow(hit.index, mode);
+    });
+    list.addEventListener("mouseup", (e) => {
+      const index = collapseOnRelease;
+      collapseOnRelease = null;
+      if (index !== null && e.button === 0) selectRow(index, "set");
+    });
+    list.addEventListener("dragstart", () => {
+      collapseOnRelease = null;
     });
     list.addEventListener("dblclick", (e) => {
       const hit = rowAt(e.target);

@@ -7,6 +7,7 @@
 // where it was. A chosen entry runs its action through perform().
 
 import type { MenuEntry } from "../actions";
+import * as commands from "../commands";
 import { escapeHtml } from "../escape";
 import { contextMenu } from "../menu";
 import { performCall } from "../perform";
@@ -14,6 +15,7 @@ import { menuPosition } from "../placement";
 import { selectedEntries, state, tab } from "../state";
 import type { View } from "../views";
 import { el, show } from "./dom";
+import { clipboardCount, desktopHost } from "./flows";
 
 let current: MenuEntry[] = [];
 /** What had the focus when the menu opened. */
@@ -60,17 +62,32 @@ function choose(button: HTMLElement): void {
   if (item && item !== "separator") performCall(item);
 }
 
-/** The context menu of the current selection (or of the folder) at x, y. */
-function showContextMenu(x: number, y: number): void {
+/**
+ * The context menu of the current selection (or of the folder) at x, y. It
+ * asks first what the desktop holds: the files a paste would take and the
+ * applications for a single local file.
+ */
+async function showContextMenu(x: number, y: number): Promise<void> {
+  const loc = tab().loc;
+  const selected = selectedEntries();
+  const one = loc.kind !== "ssh" && selected.length === 1 ? selected[0] : null;
+  // A clipboard owner that is slow to answer does not hold the menu back.
+  const late = new Promise<null>((done) => setTimeout(() => done(null), 400));
+  const [held, applications] = await Promise.all([
+    selected.length === 0 && loc.kind === "local" ? Promise.race([clipboardCount(), late]) : null,
+    one ? commands.applications(one.path) : undefined,
+  ]);
   const entries = contextMenu({
     platform: state.platform,
-    loc: tab().loc,
-    selected: selectedEntries(),
+    loc,
+    selected,
     openers: state.openers,
     pinned: state.settings.pinned,
     workspaces: state.settings.workspaces,
-    clipboard: state.clipboard?.paths.length ?? 0,
+    clipboard: held ? held.count : (state.clipboard?.paths.length ?? 0),
     paths: state.paths,
+    applications,
+    chooser: one !== null && (await desktopHost()),
   });
   showMenu(x, y, entries);
 }
@@ -127,7 +144,7 @@ function wireMenu(): void {
   // have already selected by the time the menu is asked for.
   el("listWrap").addEventListener("contextmenu", (e) => {
     e.preventDefault();
-    showContextMenu(e.clientX, e.clientY);
+    void showContextMenu(e.clientX, e.clientY);
   });
   document.addEventListener("contextmenu", (e) => {
     if (e.target instanceof Element && textTarget(e.target)) return;
