@@ -59,7 +59,9 @@ function selectionMenu(ctx: MenuContext): MenuEntry[] {
     }
     items.push(line(ctx, "openIn", { target: "explorer", path: first.path }, { wording: "showInExplorer" }));
   }
-  items.push("separator", ...onSelection(ctx, "cut"), ...onSelection(ctx, "copy"), ...onSelection(ctx, "copyPaths"));
+  // Several entries have no open entries above: the menu then starts with the clipboard's group.
+  if (items.length > 0) items.push("separator");
+  items.push(...onSelection(ctx, "cut"), ...onSelection(ctx, "copy"), ...onSelection(ctx, "copyPaths"));
   if (one) items.push(line(ctx, "rename"));
   items.push(line(ctx, "trash"));
   if (folders.length === 0) return items;
