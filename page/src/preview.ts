@@ -126,10 +126,22 @@ export function buttonsMarkup(buttons: readonly PaneButton[]): string {
   return `<div class="pvbtns">${buttons.map(buttonMarkup).join("")}</div>`;
 }
 
+/**
+ * A path as markup that wraps after its separators: a narrow pane then
+ * breaks it between folder names, not inside one (a name longer than the
+ * line still breaks where it must).
+ */
+export function pathMarkup(path: string): string {
+  return path
+    .split(/(?<=[/\\])/)
+    .map(escapeHtml)
+    .join("<wbr>");
+}
+
 function header(tile: string, title: string, sub: string): string {
   return (
     `<div class="pvhead"><div class="pvtile">${tile}</div><div class="pvid">` +
-    `<div class="pvtitle">${escapeHtml(title)}</div><div class="pvpath">${escapeHtml(sub)}</div></div></div>`
+    `<div class="pvtitle">${escapeHtml(title)}</div><div class="pvpath">${pathMarkup(sub)}</div></div></div>`
   );
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ACTIONS } from "../../page/src/actions";
-import { buttonCall, cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/preview";
+import { buttonCall, cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, pathMarkup, remoteButtons } from "../../page/src/preview";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
 import type { Opener, ProjectInfo } from "../../page/src/types";
 import { entry } from "./entries";
@@ -159,6 +159,7 @@ const text = (html: string) =>
     .replace(/<svg[\s\S]*?<\/svg>/g, "")
     .replace(/<button[^>]*>([^<]*)<\/button>/g, " [$1] ")
     .replace(/<br>/g, " / ")
+    .replace(/<wbr>/g, "")
     .replace(/<[^>]+>/g, " ")
     .replace(/\s+/g, " ")
     .trim();
@@ -197,5 +198,24 @@ describe("the pane for one entry", () => {
   it("in an ssh location: type, date and size, then only the remote buttons", () => {
     const html = entryMarkup(entry("f.txt", { size: 2048, path: "/srv/f.txt" }), gitInfo(), { kind: "ssh", host: "h", path: "/srv" }, ctx);
     expect(text(html)).toBe("f.txt /srv/f.txt Type TXT file Modified — Size 2.0 KB [Download]");
+  });
+});
+
+describe("a path in the pane's header", () => {
+  it.each([
+    ["/home/ana/src/quarn", "/<wbr>home/<wbr>ana/<wbr>src/<wbr>quarn"],
+    ["C:\\Users\\ana\\My Documents", "C:\\<wbr>Users\\<wbr>ana\\<wbr>My Documents"],
+    ["/srv/<b>&x/", "/<wbr>srv/<wbr>&lt;b&gt;&amp;x/"],
+    ["Workspace · 3 projects", "Workspace · 3 projects"],
+    ["", ""],
+  ])("%j may break after its separators only", (path, markup) => {
+    expect(pathMarkup(path)).toBe(markup);
+  });
+
+  it("is what the header shows under an entry's name", () => {
+    const ctx = { openers: OPENERS, paths: posixPaths, platform: "linux" as const, nowMs: NOW };
+    const file = entry("a-very-long-name.txt", { path: "/home/ana/projects/a-very-long-name.txt" });
+    const html = entryMarkup(file, undefined, { kind: "local", path: "/home/ana/projects" }, ctx);
+    expect(html).toContain('<div class="pvpath">/<wbr>home/<wbr>ana/<wbr>projects/<wbr>a-very-long-name.txt</div>');
   });
 });
