@@ -68,7 +68,8 @@ function drawEmpty(): void {
   const empty = el("empty");
   const files = tab().view === "files";
   const anyEntry = state.rows.some(isEntryRow);
-  if (!files || anyEntry) {
+  // A folder still being listed is not known to be empty.
+  if (!files || anyEntry || state.loading) {
     show(empty, false);
     return;
   }
