@@ -225,6 +225,7 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   back: () => void back(),
   forward: () => void forward(),
   up: () => void up(),
+  goHome: () => void home(),
   goTo({ to }) {
     if (to) void navigate(to);
   },
