@@ -199,6 +199,9 @@ export async function openEntry(entry: Entry): Promise<void> {
     return;
   }
   if (entry.is_dir) return navigate({ kind: "local", path: entry.path });
+  // A link to a folder opens the folder it leads to, here; the listing
+  // itself never follows links.
+  if (entry.link?.folder) return navigate({ kind: "local", path: entry.link.folder });
   recordVisitOf(entry.path);
   await commands.openIn("default", entry.path);
 }

@@ -9,7 +9,8 @@ import type { ActionCall, ActionId, ActionInput } from "./actions";
 import { escapeHtml } from "./escape";
 import { formatAge, formatDate, formatSize, typeText } from "./formats";
 import type { IconName } from "./icons";
-import { fileIcon, folderIcon, icon } from "./icons";
+import { entryIcon } from "./cells";
+import { icon } from "./icons";
 import type { PathOps } from "./paths";
 import type { Entry, Location, Opener, Platform, ProjectInfo } from "./types";
 
@@ -25,6 +26,9 @@ export type Content = "image" | "text" | "readme" | "none";
 /** What the content area of a single local entry shows. */
 export function contentOf(entry: Entry): Content {
   if (entry.is_dir) return entry.project ? "readme" : "none";
+  // A link's size is its own, not its target's, and its target may be a
+  // folder, a pipe or nothing at all: the pane shows where it leads instead.
+  if (entry.link) return "none";
   if (IMAGE_EXTS.has(entry.ext)) return "image";
   return entry.size > 0 && entry.size < TEXT_LIMIT ? "text" : "none";
 }
@@ -42,10 +46,9 @@ export interface Detail {
 }
 
 export function details(entry: Entry, info: ProjectInfo | undefined, nowMs: number): Detail[] {
-  const rows: Detail[] = [
-    { label: "Type", value: typeText(entry) },
-    { label: "Modified", value: formatDate(entry.modified, nowMs) },
-  ];
+  const rows: Detail[] = [{ label: "Type", value: typeText(entry) }];
+  if (entry.link) rows.push({ label: "Link to", value: entry.link.target, cls: "mono" });
+  rows.push({ label: "Modified", value: formatDate(entry.modified, nowMs) });
   if (!entry.is_dir) rows.push({ label: "Size", value: formatSize(entry.size) });
   if (!info?.git) return rows;
   rows.push({ label: "Branch", value: info.branch || "detached", cls: "mono" });
@@ -159,7 +162,7 @@ export function entryMarkup(
   loc: Location,
   ctx: { openers: readonly Opener[]; paths: PathOps; platform: Platform; nowMs: number },
 ): string {
-  const tile = entry.is_dir ? folderIcon(entry.project, 40) : fileIcon(entry.ext, 40);
+  const tile = entryIcon(entry, 40);
   let html = header(tile, entry.name, entry.path);
   if (loc.kind === "ssh") {
     return html + detailsMarkup(details(entry, undefined, ctx.nowMs), false) + buttonsMarkup(remoteButtons(entry, loc.host, ctx.platform));

@@ -1009,14 +1009,16 @@ TEST(FileOpsCommands, ASystemFailureNamesWhatFailed) {
             "err Can't read " + tmp / "missing" + ": No such file or directory (os error 2)");
   // Sentences of the commands' own are left as they are.
   EXPECT_EQ(run("rename_path", {{"path", tmp / "a.txt"}, {"newName", "taken"}}), "err taken already exists");
-  EXPECT_EQ(run("transfer", {{"paths", nlohmann::json::array({tmp / "taken"})}, {"dest", tmp / "taken"}, {"mv", false}}),
-            "err Can't put taken inside itself");
+  EXPECT_EQ(
+      run("transfer", {{"paths", nlohmann::json::array({tmp / "taken"})}, {"dest", tmp / "taken"}, {"mv", false}}),
+      "err Can't put taken inside itself");
 }
 
 TEST(Reply, OnlyABareSystemTextGetsItsSubject) {
   EXPECT_EQ(with_subject("Can't x", "File exists (os error 17)"), "Can't x: File exists (os error 17)");
   EXPECT_EQ(with_subject("Can't x", "Accès refusé. (os error 5)"), "Can't x: Accès refusé. (os error 5)");
-  EXPECT_EQ(with_subject("Can't x", "Can't open /a: No such file (os error 2)"), "Can't open /a: No such file (os error 2)");
+  EXPECT_EQ(with_subject("Can't x", "Can't open /a: No such file (os error 2)"),
+            "Can't open /a: No such file (os error 2)");
   EXPECT_EQ(with_subject("Can't x", "Bad path"), "Bad path");
   EXPECT_EQ(with_subject("Can't x", "odd (os error )"), "odd (os error )");
   EXPECT_EQ(with_subject("Can't x", "odd (os error 1a)"), "odd (os error 1a)");

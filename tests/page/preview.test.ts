@@ -219,3 +219,19 @@ describe("a path in the pane's header", () => {
     expect(html).toContain('<div class="pvpath">/<wbr>home/<wbr>ana/<wbr>projects/<wbr>a-very-long-name.txt</div>');
   });
 });
+
+describe("a link in the pane", () => {
+  const ctx = { openers: OPENERS, paths: posixPaths, platform: "linux" as const, nowMs: NOW };
+  it.each([
+    [{ target: "../real/src", folder: "/home/ana/real/src" }, "Link to a folder"],
+    [{ target: "nowhere", folder: null }, "Link"],
+  ])("shows what %j points to and previews no content", (link, type) => {
+    const e = entry("src", { link, size: 11 });
+    expect(contentOf(e)).toBe("none");
+    expect(details(e, undefined, NOW).slice(0, 2)).toEqual([
+      { label: "Type", value: type },
+      { label: "Link to", value: link.target, cls: "mono" },
+    ]);
+    expect(entryMarkup(e, undefined, { kind: "local", path: "/f" }, ctx)).toContain(`<span class="v mono">${link.target}</span>`);
+  });
+});

@@ -43,11 +43,14 @@ function drawRows(): void {
   el("listWrap").style.setProperty("--sbw", `${list.offsetWidth - list.clientWidth}px`);
 }
 
-/** A name cut by its column shows in full as a tooltip. */
+/**
+ * A name cut by its column shows in full as a tooltip; a link's cell has
+ * its own tooltip (the name and the target), which then shows instead.
+ */
 function nameTooltip(e: MouseEvent): void {
   const name = (e.target as Element).closest<HTMLElement>(".nm .t");
   if (!name) return;
-  if (name.scrollWidth > name.clientWidth) name.title = name.textContent ?? "";
+  if (name.scrollWidth > name.clientWidth && !name.parentElement?.title) name.title = name.textContent ?? "";
   else name.removeAttribute("title");
 }
 
