@@ -130,15 +130,17 @@ export function buttonsMarkup(buttons: readonly PaneButton[]): string {
 }
 
 /**
- * A path as markup that wraps after its separators: a narrow pane then
- * breaks it between folder names, not inside one (a name longer than the
- * line still breaks where it must).
+ * A path as markup that wraps after its separators: each name with its
+ * separator is a box of its own, so a narrow pane breaks the path between
+ * folder names, never inside one at a hyphen (a name longer than the line
+ * still breaks where it must).
  */
 export function pathMarkup(path: string): string {
+  if (path === "") return "";
   return path
     .split(/(?<=[/\\])/)
-    .map(escapeHtml)
-    .join("<wbr>");
+    .map((piece) => `<span class="ps">${escapeHtml(piece)}</span>`)
+    .join("");
 }
 
 function header(tile: string, title: string, sub: string): string {

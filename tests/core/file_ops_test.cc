@@ -983,9 +983,6 @@ TEST(FileOpsCommands, TheTableRunsTheBodies) {
   EXPECT_THAT(names_in(tmp.path()), UnorderedElementsAre("a.txt", "b.txt", "c"));
 }
 
-}  // namespace
-}  // namespace quarn::fs
-
 // A failure the system describes by itself names what failed once it leaves
 // the command: "File exists (os error 17)" alone does not say which folder.
 TEST(FileOpsCommands, ASystemFailureNamesWhatFailed) {
@@ -1025,3 +1022,6 @@ TEST(Reply, OnlyABareSystemTextGetsItsSubject) {
   EXPECT_EQ(with_subject("Can't x", " (os error 2)"), " (os error 2)");
   EXPECT_EQ(with_subject("Can't x", ""), "");
 }
+
+}  // namespace
+}  // namespace quarn::fs

@@ -159,7 +159,7 @@ const text = (html: string) =>
     .replace(/<svg[\s\S]*?<\/svg>/g, "")
     .replace(/<button[^>]*>([^<]*)<\/button>/g, " [$1] ")
     .replace(/<br>/g, " / ")
-    .replace(/<wbr>/g, "")
+    .replace(/<span class="ps">([^<]*)<\/span>/g, "$1")
     .replace(/<[^>]+>/g, " ")
     .replace(/\s+/g, " ")
     .trim();
@@ -203,20 +203,20 @@ describe("the pane for one entry", () => {
 
 describe("a path in the pane's header", () => {
   it.each([
-    ["/home/ana/src/quarn", "/<wbr>home/<wbr>ana/<wbr>src/<wbr>quarn"],
-    ["C:\\Users\\ana\\My Documents", "C:\\<wbr>Users\\<wbr>ana\\<wbr>My Documents"],
-    ["/srv/<b>&x/", "/<wbr>srv/<wbr>&lt;b&gt;&amp;x/"],
-    ["Workspace · 3 projects", "Workspace · 3 projects"],
-    ["", ""],
-  ])("%j may break after its separators only", (path, markup) => {
-    expect(pathMarkup(path)).toBe(markup);
+    ["/home/ana/src-x", ["/", "home/", "ana/", "src-x"]],
+    ["C:\\Users\\ana\\My Documents", ["C:\\", "Users\\", "ana\\", "My Documents"]],
+    ["/srv/<b>&x/", ["/", "srv/", "&lt;b&gt;&amp;x/"]],
+    ["Workspace · 3 projects", ["Workspace · 3 projects"]],
+    ["", []],
+  ])("%j may break after its separators only", (path, pieces) => {
+    expect(pathMarkup(path)).toBe(pieces.map((p) => `<span class="ps">${p}</span>`).join(""));
   });
 
   it("is what the header shows under an entry's name", () => {
     const ctx = { openers: OPENERS, paths: posixPaths, platform: "linux" as const, nowMs: NOW };
     const file = entry("a-very-long-name.txt", { path: "/home/ana/projects/a-very-long-name.txt" });
     const html = entryMarkup(file, undefined, { kind: "local", path: "/home/ana/projects" }, ctx);
-    expect(html).toContain('<div class="pvpath">/<wbr>home/<wbr>ana/<wbr>projects/<wbr>a-very-long-name.txt</div>');
+    expect(html).toContain('<div class="pvpath"><span class="ps">/</span><span class="ps">home/</span><span class="ps">ana/</span><span class="ps">projects/</span><span class="ps">a-very-long-name.txt</span></div>');
   });
 });
 
