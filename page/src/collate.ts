@@ -106,7 +106,10 @@ export function isPosixLocale(locale: string): boolean {
  * no language of its own and ignores case as the list asks.
  */
 export function systemNameOrder(systemLocale = new Intl.Collator().resolvedOptions().locale): NameOrder {
-  return nameOrder(isPosixLocale(systemLocale) ? "und" : systemLocale);
+  // English has no tailoring of its own: its order is the root collation's.
+  // Asked for "und", a web view falls back to its default locale, which is
+  // the very POSIX locale left here.
+  return nameOrder(isPosixLocale(systemLocale) ? "en" : systemLocale);
 }
 
 export function nameOrder(locales?: string | string[]): NameOrder {
