@@ -37,6 +37,20 @@ Reply to_reply(const Expected<T>& result) {
   return to_reply(*result);
 }
 
+// A failure whose text is the system's bare description ("File exists (os
+// error 17)") says nothing of what failed; the command's edge puts what it
+// was doing in front ("Can't create the folder \"x\": File exists (os error
+// 17)"). Only that bare form is led: a text that already names its object
+// (it holds ": ") or is a sentence of the feature's own stays as it is.
+std::string with_subject(std::string_view doing, const std::string& failure);
+
+// A result as its reply, its bare failure text led by what the command was doing.
+template <class T>
+Reply to_reply(const Expected<T>& result, std::string_view doing) {
+  if (!result) return Reply::error(with_subject(doing, result.error().message));
+  return to_reply(*result);
+}
+
 // The answer the bridge sends the page: {"ok": value} or {"err": text}.
 std::string envelope(const Reply& reply);
 

@@ -58,14 +58,14 @@ Reply run_transfer(const json& args) {
   std::string dest;
   bool mv = false;
   if (!(in.strings("paths", paths) && in.string("dest", dest) && in.boolean("mv", mv))) return in.failure();
-  return to_reply(fs::transfer(paths, dest, mv));
+  return to_reply(fs::transfer(paths, dest, mv), (mv ? "Can't move into " : "Can't copy into ") + dest);
 }
 
 Reply run_folder_size(const json& args) {
   ArgReader in("folder_size", args);
   std::string path;
   if (!in.string("path", path)) return in.failure();
-  return to_reply(fs::folder_size(path));
+  return to_reply(fs::folder_size(path), "Can't measure " + path);
 }
 
 Reply run_ssh_list(const json& args) {
@@ -93,28 +93,28 @@ Reply run_rename_path(const json& args) {
   ArgReader in("rename_path", args);
   std::string path, new_name;
   if (!(in.string("path", path) && in.string("newName", new_name))) return in.failure();
-  return to_reply(fs::rename_path(path, new_name));
+  return to_reply(fs::rename_path(path, new_name), "Can't rename " + path);
 }
 
 Reply run_trash_paths(const json& args) {
   ArgReader in("trash_paths", args);
   std::vector<std::string> paths;
   if (!in.strings("paths", paths)) return in.failure();
-  return to_reply(fs::trash_paths(paths));
+  return to_reply(fs::trash_paths(paths), "Can't move to the trash");
 }
 
 Reply run_make_dir(const json& args) {
   ArgReader in("make_dir", args);
   std::string parent, name;
   if (!(in.string("parent", parent) && in.string("name", name))) return in.failure();
-  return to_reply(fs::make_dir(parent, name));
+  return to_reply(fs::make_dir(parent, name), "Can't create the folder \"" + name + "\"");
 }
 
 Reply run_preview_text(const json& args) {
   ArgReader in("preview_text", args);
   std::string path;
   if (!in.string("path", path)) return in.failure();
-  return to_reply(fs::preview_text(path));
+  return to_reply(fs::preview_text(path), "Can't read " + path);
 }
 
 Reply run_ssh_open(const json& args) {

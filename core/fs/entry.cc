@@ -27,6 +27,15 @@ void write_json(text::JsonWriter& out, const Entry& e) {
   out.key("ext").string(e.ext);
   out.key("hidden").boolean(e.hidden);
   out.key("project").string_or_null(e.project);
+  out.key("link");
+  if (e.link) {
+    out.open_object();
+    out.key("target").string(e.link->target);
+    out.key("folder").string_or_null(e.link->folder);
+    out.close_object();
+  } else {
+    out.null();
+  }
   out.close_object();
 }
 

@@ -12,6 +12,13 @@
 
 namespace quarn::fs {
 
+// What a symbolic link (or junction) points to. The entry itself still
+// describes the link: `is_dir` stays false and walks never follow it.
+struct Link {
+  std::string target;                 // as the link holds it, valid UTF-8 (on Windows the path it resolves to)
+  std::optional<std::string> folder;  // the folder it resolves to, when it leads to one
+};
+
 struct Entry {
   std::string name;  // valid UTF-8
   std::string path;  // valid UTF-8
@@ -22,6 +29,7 @@ struct Entry {
   std::string ext;  // lower-cased, empty for folders
   bool hidden = false;
   std::optional<std::string> project;
+  std::optional<Link> link;  // set for links only
 };
 
 // Seconds since 1970 as the record carries them: kept to 100 ns steps, and
@@ -33,7 +41,7 @@ double record_time(const platform::Timestamp& t);
 std::string extension_of(std::string_view name);
 
 // {"name", "path", "is_dir", "size", "modified", "created", "ext", "hidden",
-// "project"}
+// "project", "link"}; "link" is null, or {"target", "folder"} for a link.
 void write_json(text::JsonWriter& out, const Entry& entry);
 
 }  // namespace quarn::fs

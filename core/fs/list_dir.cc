@@ -15,6 +15,21 @@ namespace {
 constexpr size_t kBlock = 512;
 constexpr size_t kMaxThreads = 4;
 
+// What a link points to: the only entries that cost requests of their own
+// beyond the listing's (the link's text, the target's type, and the folder
+// it resolves to), so the page can mark them and open a linked folder.
+// A link that leads nowhere, in a loop or to something other than a folder
+// keeps its text and no folder.
+Link link_of(const platform::Dir& dir, const std::string& raw_path, const std::string& name) {
+  Link link;
+  if (auto target = dir.link_target(name)) link.target = text::lossy_utf8(*target);
+  auto followed = dir.metadata(name, true);
+  if (followed && followed->type == platform::FileType::directory) {
+    if (auto real = platform::resolved_path(raw_path)) link.folder = text::lossy_utf8(*real);
+  }
+  return link;
+}
+
 // Everything about one listed name, from its own metadata, into a record
 // reused for the whole block; false when the name has gone since the
 // folder was read (it is then not part of the listing). A folder that may
@@ -37,6 +52,8 @@ bool fill_entry(const platform::Dir& dir, const std::string& folder, const platf
   entry.project.reset();
   // Nothing below a folder that cannot be searched can be looked at.
   if (entry.is_dir && detect && meta) entry.project = projects::detect_project(dir, item.name, entry.path);
+  entry.link.reset();
+  if (known.type == platform::FileType::symlink) entry.link = link_of(dir, folder + item.name, item.name);
   return true;
 }
 

@@ -61,6 +61,11 @@ class Dir {
   // final link is followed only when asked.
   Result<Metadata> metadata(std::string_view name, bool follow = false) const;
 
+  // What a link of this folder points to: on POSIX the text the link
+  // holds, as written (it may be relative, or lead nowhere); on Windows,
+  // where a link holds no such text for every kind, the path it resolves to.
+  Result<std::string> link_target(std::string_view name) const;
+
   struct Impl;  // the system's handle; opaque outside the platform files
 
  private:
@@ -78,5 +83,9 @@ bool is_out_of_reach(const OsError& error);
 
 // Metadata of a path; `follow` decides whether a final link is followed.
 Result<Metadata> metadata(const std::string& path, bool follow);
+
+// The absolute path `path` resolves to, every link in it followed and no
+// "." or ".." left.
+Result<std::string> resolved_path(const std::string& path);
 
 }  // namespace quarn::platform

@@ -146,6 +146,7 @@ export const ACTIONS = {
   back: { label: "Back", keys: [bind("window", "Alt+ArrowLeft", KEEP)] },
   forward: { label: "Forward", keys: [bind("window", "Alt+ArrowRight", KEEP)] },
   up: { label: "Up", keys: [bind("window", "Alt+ArrowUp", KEEP), bind("list", "Backspace")] },
+  goHome: { label: "Home folder", keys: [bind("window", "Alt+Home")] },
   newFolder: { label: "New folder", keys: [bind("list", "Ctrl+Shift+N")] },
   copyPaths: { label: "Copy path", keys: [bind("list", "Ctrl+Shift+C")], when: (s) => s.selected > 0 },
   selectAll: { label: "Select all", keys: [bind("list", "Ctrl+A")] },
@@ -159,11 +160,12 @@ export const ACTIONS = {
   openTab: { label: "Open in new tab", keys: [bind("list", "Ctrl+Enter", KEEP)], when: (s) => s.oneFolder },
   openPrimary: { label: "Open in the primary editor", keys: [bind("list", "Shift+Enter", KEEP)], when: (s) => s.selected === 1 },
   open: { label: "Open", keys: [bind("list", "Enter", KEEP)], when: (s) => s.selected === 1 },
+  contextMenu: { label: "Show the menu of the selection", keys: [bind("list", "Shift+F10"), bind("list", "ContextMenu")] },
   paletteTyped: { label: "Search for the typed character", keys: [bind("list", CHARACTER, { without: ["ctrl", "alt"] })] },
 
   // The palette's commands and the buttons without keys.
   openThisFolderIn: { label: "Open this folder in {}" },
-  toggleHidden: { label: "Toggle hidden files" },
+  toggleHidden: { label: "Toggle hidden files", keys: [bind("list", "Ctrl+H", { without: ["shift", "alt"] })] },
   groupByDate: { label: "Group by date" },
   projectsView: { label: "Projects view" },
   filesView: { label: "Files view" },

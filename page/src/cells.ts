@@ -47,13 +47,25 @@ export interface RowMarks {
   draggable?: boolean;
 }
 
+/** What a link's tooltip says: its name and what it points to. */
+export function linkTitle(entry: Entry): string | null {
+  return entry.link ? `${entry.name} → ${entry.link.target}` : null;
+}
+
+/** An entry's icon: a link to a folder looks like a folder. */
+export function entryIcon(entry: Entry, size?: number): string {
+  return entry.is_dir || entry.link?.folder ? folderIcon(entry.project, size) : fileIcon(entry.ext, size);
+}
+
 /** The row of display row `index`; `nowMs` decides "Today" in the date. */
 export function entryRow(entry: Entry, index: number, marks: RowMarks, info: ProjectInfo | undefined, nowMs: number): string {
   const cls = "row" + (marks.selected ? " sel" : "") + (marks.cut ? " cut" : "");
-  const ico = entry.is_dir ? folderIcon(entry.project) : fileIcon(entry.ext);
+  const ico = entryIcon(entry);
+  const title = linkTitle(entry);
+  const link = title !== null ? '<span class="lnk" aria-label="link">↪</span>' : "";
   return (
     `<div class="${cls}" data-i="${index}"${marks.draggable ? ' draggable="true"' : ""}>` +
-    `<span class="c nm${entry.hidden ? " hid" : ""}">${ico}<span class="t">${escapeHtml(entry.name)}</span></span>` +
+    `<span class="c nm${entry.hidden ? " hid" : ""}"${title !== null ? ` title="${escapeHtml(title)}"` : ""}>${ico}<span class="t">${escapeHtml(entry.name)}</span>${link}</span>` +
     `<span class="c pj">${projectCell(entry, info)}</span>` +
     `<span class="c md">${formatDate(entry.modified, nowMs)}</span>` +
     `<span class="c ty">${escapeHtml(typeText(entry))}</span>` +

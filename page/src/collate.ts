@@ -90,6 +90,28 @@ function selfCheck(collator: Intl.Collator): boolean {
   return true;
 }
 
+/**
+ * Whether a locale stands for the C or POSIX locale, whose collation is the
+ * order of code points (every upper-case letter before any lower-case one)
+ * and knows no base sensitivity.
+ */
+export function isPosixLocale(locale: string): boolean {
+  return /^(c|posix)([._@-]|$)|-u-(?:.*-)?va-posix(?:-|$)|-posix(?:-|$)/i.test(locale);
+}
+
+/**
+ * The name order for the system's locale. A system left at the C or POSIX
+ * locale (a plain container, a minimal install, LANG=C.UTF-8) would sort
+ * "Zeta" before "alpha"; names then follow the root collation, which has
+ * no language of its own and ignores case as the list asks.
+ */
+export function systemNameOrder(systemLocale = new Intl.Collator().resolvedOptions().locale): NameOrder {
+  // English has no tailoring of its own: its order is the root collation's.
+  // Asked for "und", a web view falls back to its default locale, which is
+  // the very POSIX locale left here.
+  return nameOrder(isPosixLocale(systemLocale) ? "en" : systemLocale);
+}
+
 export function nameOrder(locales?: string | string[]): NameOrder {
   const collator = new Intl.Collator(locales, { numeric: true, sensitivity: "base" });
   const compare = collator.compare;

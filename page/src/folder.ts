@@ -3,7 +3,7 @@
 // tab's view. Each change here names the parts of the window it made stale.
 
 import type { ActionId } from "./actions";
-import { nameOrder } from "./collate";
+import { systemNameOrder } from "./collate";
 import type { NameOrder } from "./collate";
 import { buildRows } from "./listing";
 import type { Run } from "./perform";
@@ -19,7 +19,7 @@ let collation: NameOrder | null = null;
 
 /** The file list's name collation, made once: it checks itself against the locale. */
 function nameCollation(): NameOrder {
-  return (collation ??= nameOrder());
+  return (collation ??= systemNameOrder());
 }
 
 export function rebuildRows(): void {

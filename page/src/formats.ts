@@ -54,7 +54,8 @@ export function formatAge(t: number | null | undefined, nowMs = Date.now()): str
 }
 
 /** `project` is the entry's project kind as the page currently knows it. */
-export function typeText(entry: Pick<Entry, "is_dir" | "ext" | "project">): string {
+export function typeText(entry: Pick<Entry, "is_dir" | "ext" | "project" | "link">): string {
   if (entry.is_dir) return entry.project ? `${entry.project} project` : "Folder";
+  if (entry.link) return entry.link.folder !== null ? "Link to a folder" : "Link";
   return entry.ext ? `${entry.ext.toUpperCase()} file` : "File";
 }

@@ -67,7 +67,9 @@ function selectionMenu(ctx: MenuContext): MenuEntry[] {
     }
     if (ctx.chooser) items.push(line(ctx, "openWithOther", { path: first.path }));
   }
-  items.push("separator", ...onSelection(ctx, "cut"), ...onSelection(ctx, "copy"), ...onSelection(ctx, "copyPaths"));
+  // Several entries have no open entries above: the menu then starts with the clipboard's group.
+  if (items.length > 0) items.push("separator");
+  items.push(...onSelection(ctx, "cut"), ...onSelection(ctx, "copy"), ...onSelection(ctx, "copyPaths"));
   if (one) items.push(line(ctx, "rename"));
   items.push(line(ctx, "trash"));
   if (folders.length === 0) return items;

@@ -7,13 +7,14 @@ import type { ActionId } from "./actions";
 import * as commands from "./commands";
 import { rebuildRows } from "./folder";
 import { recordVisit } from "./frecency";
-import { withPath } from "./location";
+import { identityKey, withPath } from "./location";
 import { notice } from "./notice";
 import { posixPaths } from "./paths";
 import type { Run } from "./perform";
 import { invalidate, invalidateAll, ROW_PARTS } from "./redraw";
 import { homePath, save, selectedEntries, state, tab } from "./state";
 import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward } from "./tabs";
+import { isEntryRow } from "./types";
 import type { Entry, Location } from "./types";
 import { memberEntry, workspaceMembers } from "./workspaces";
 
@@ -22,18 +23,37 @@ function recordVisitOf(path: string): void {
   save("frecency");
 }
 
-export function navigate(loc: Location, pushHistory = true): Promise<void> {
+export interface NavigateOptions {
+  /** When the location cannot be listed, go back to where the tab was (a typed path). */
+  keepOnFailure?: boolean;
+  /** The entry to select once the listing arrives (the folder Up came from). */
+  select?: string;
+}
+
+export async function navigate(loc: Location, pushHistory = true, opts: NavigateOptions = {}): Promise<void> {
   const t = tab();
+  const before = { loc: t.loc, back: [...t.back], fwd: [...t.fwd], sel: t.sel, anchor: t.anchor, cursor: t.cursor };
   moveTab(t, loc, pushHistory);
   // The filter box empties now; the new folder's rows, drawn from the top,
   // follow when its listing arrives.
   state.listTop++;
   state.filter = "";
   invalidate("filter");
-  if (loc.kind === "local" && loc.path !== "") recordVisitOf(loc.path);
+  const visit = loc.kind === "local" && loc.path !== "" ? loc.path : null;
+  if (visit !== null && !opts.keepOnFailure) recordVisitOf(visit);
+  const lastLoc = state.settings.lastLoc;
   state.settings.lastLoc = { ...loc };
   save("lastLoc");
-  return reload();
+  const listed = await reload(opts.select);
+  if (!opts.keepOnFailure || tab() !== t) return;
+  if (listed === "listed") {
+    if (visit !== null) recordVisitOf(visit);
+  } else if (listed === "failed") {
+    Object.assign(t, before);
+    state.settings.lastLoc = lastLoc;
+    save("lastLoc");
+    await reload();
+  }
 }
 
 export function back(): Promise<void> | void {
@@ -46,11 +66,16 @@ export function forward(): Promise<void> | void {
   if (loc) return navigate(loc, false);
 }
 
+/** Goes to the parent folder with the folder it came from selected. */
 export function up(): Promise<void> | void {
   const loc = tab().loc;
   if (loc.kind === "workspace") return;
   const parent = (loc.kind === "ssh" ? posixPaths : state.paths).parent(loc.path);
-  if (parent !== null) return navigate(withPath(loc, parent));
+  if (parent !== null) return navigate(withPath(loc, parent), true, { select: loc.path });
+}
+
+export function home(): Promise<void> {
+  return navigate({ kind: "local", path: homePath() || state.paths.fallbackRoot });
 }
 
 /**
@@ -58,13 +83,26 @@ export function up(): Promise<void> | void {
  * The chrome (tabs, crumbs, sidebar) shows the location at once: a large
  * folder's listing can take seconds, and the window is not blank meanwhile.
  */
-export async function reload(): Promise<void> {
+export type Listed = "listed" | "failed" | "overtaken";
+
+export async function reload(select?: string): Promise<Listed> {
   const gen = ++state.reloadGen;
   state.loading = true;
   const t = tab();
   const loc = t.loc;
   if (loc.kind === "local" && loc.path === "") loc.path = homePath() || state.paths.fallbackRoot;
   invalidate("tabs", "toolbar", "sidebar", "status");
+  // The rows of another folder go at once: until this listing arrives the
+  // window names the new folder, and nothing may act on the old one's
+  // entries in its name. A reload of the same folder keeps its rows.
+  if (state.listed !== identityKey(loc)) {
+    state.listed = identityKey(loc);
+    state.entries = [];
+    state.info = new Map();
+    state.infoPending = false;
+    rebuildRows();
+    invalidateAll();
+  }
   let entries: Entry[] | undefined;
   if (loc.kind === "local") {
     entries = await commands.listDir(loc.path, true);
@@ -78,18 +116,26 @@ export async function reload(): Promise<void> {
     entries = workspaceMembers(state.settings.workspaces, loc.name, state.paths).map(memberEntry);
     t.view = "projects";
   }
-  if (gen !== state.reloadGen) return;
+  if (gen !== state.reloadGen) return "overtaken";
   state.loading = false;
+  state.listed = identityKey(loc);
   state.entries = Array.isArray(entries) ? entries : [];
   state.info = new Map();
+  const paths = loc.kind === "ssh" ? [] : state.entries.filter((e) => e.is_dir && e.project).map((e) => e.path);
+  state.infoPending = paths.length > 0;
   rebuildRows();
+  if (select !== undefined && state.entries.some((e) => e.path === select)) selectOnly(select);
   invalidateAll();
+  if (!Array.isArray(entries)) return "failed";
 
-  if (loc.kind === "ssh") return;
-  const paths = state.entries.filter((e) => e.is_dir && e.project).map((e) => e.path);
-  if (paths.length === 0) return;
+  if (paths.length === 0) return "listed";
   const infos = await commands.projectInfo(paths);
-  if (gen !== state.reloadGen || !Array.isArray(infos)) return;
+  if (gen !== state.reloadGen) return "listed";
+  state.infoPending = false;
+  if (!Array.isArray(infos)) {
+    invalidate(...ROW_PARTS, "banners", "preview");
+    return "listed";
+  }
   const byPath = new Map(state.entries.map((e) => [e.path, e]));
   for (const info of infos) {
     state.info.set(info.path, info);
@@ -100,12 +146,22 @@ export async function reload(): Promise<void> {
   }
   rebuildRows();
   invalidate(...ROW_PARTS, "banners", "preview");
+  return "listed";
 }
 
-export function openTab(loc: Location): Promise<void> {
+/** Selects one entry of the listing, with the cursor on its row. */
+function selectOnly(path: string): void {
+  const t = tab();
+  t.sel = new Set([path]);
+  const index = state.rows.findIndex((r) => isEntryRow(r) && r.entry.path === path);
+  t.anchor = index;
+  t.cursor = index >= 0 ? index : null;
+}
+
+export async function openTab(loc: Location): Promise<void> {
   state.tabs.push(newTab(loc));
   state.active = state.tabs.length - 1;
-  return reload();
+  await reload();
 }
 
 export function closeTab(index: number): Promise<void> | void {
@@ -113,18 +169,18 @@ export function closeTab(index: number): Promise<void> | void {
   if (next === null) return;
   state.tabs.splice(index, 1);
   state.active = next;
-  return reload();
+  return reload().then(() => undefined);
 }
 
 export function activateTab(index: number): Promise<void> | void {
   if (index < 0 || index >= state.tabs.length) return;
   state.active = index;
-  return reload();
+  return reload().then(() => undefined);
 }
 
 function cycleTabs(step: 1 | -1): Promise<void> {
   state.active = cycledIndex(state.active, state.tabs.length, step);
-  return reload();
+  return reload().then(() => undefined);
 }
 
 export async function openIn(target: string, path: string): Promise<void> {
@@ -143,6 +199,9 @@ export async function openEntry(entry: Entry): Promise<void> {
     return;
   }
   if (entry.is_dir) return navigate({ kind: "local", path: entry.path });
+  // A link to a folder opens the folder it leads to, here; the listing
+  // itself never follows links.
+  if (entry.link?.folder) return navigate({ kind: "local", path: entry.link.folder });
   recordVisitOf(entry.path);
   await commands.openIn("default", entry.path);
 }
@@ -174,6 +233,7 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   back: () => void back(),
   forward: () => void forward(),
   up: () => void up(),
+  goHome: () => void home(),
   goTo({ to, paths }) {
     if (!to) return;
     const shown = navigate(to);

@@ -62,14 +62,39 @@ export interface PaletteList {
   commandMode: boolean;
 }
 
+const WORD_CHAR = /[\p{L}\p{N}_]/u;
+
+/**
+ * How well a command's lower-cased label matches the lower-cased text: 0
+ * when the text occurs as whole words, 1 as any other piece of the label,
+ * 2 when only its characters occur in order, -1 when it does not match.
+ */
+export function commandRank(label: string, text: string): number {
+  if (text === "") return 0;
+  let at = label.indexOf(text);
+  if (at < 0) return matches(label, text) ? 2 : -1;
+  for (; at >= 0; at = label.indexOf(text, at + 1)) {
+    const before = label[at - 1];
+    const after = label[at + text.length];
+    if ((before === undefined || !WORD_CHAR.test(before)) && (after === undefined || !WORD_CHAR.test(after))) return 0;
+  }
+  return 1;
+}
+
 /** The items for the input text `input` before any file search. */
 export function paletteItems(input: string, src: PaletteSources): PaletteList {
   const q = input.trim();
   if (q.startsWith(">")) {
     const c = q.slice(1).trim().toLowerCase();
+    // A command whose label holds the text as words, then as a piece of a
+    // word, comes before one that only holds its letters in order: Enter
+    // then runs what the text names. The sort is stable, so each rank
+    // keeps the table's order.
     const items = paletteCommands(src.openers, src.platform)
       .filter((cmd) => src.updates || cmd.action !== "checkForUpdates")
-      .filter((cmd) => matches(cmd.label.toLowerCase(), c))
+      .map((cmd) => ({ ...cmd, rank: commandRank(cmd.label.toLowerCase(), c) }))
+      .filter((cmd) => cmd.rank >= 0)
+      .sort((a, b) => a.rank - b.rank)
       .map(({ label, action, input }): PaletteItem => ({
         section: SECTION.commands,
         label,

@@ -10,7 +10,8 @@ import { GIT_NO_ANSWER } from "./cells";
 import { escapeHtml } from "./escape";
 import { formatAge, formatDate, formatSize, typeText } from "./formats";
 import type { IconName } from "./icons";
-import { fileIcon, folderIcon, icon } from "./icons";
+import { entryIcon } from "./cells";
+import { icon } from "./icons";
 import type { PathOps } from "./paths";
 import type { Entry, Location, Opener, Platform, ProjectInfo } from "./types";
 
@@ -26,6 +27,9 @@ export type Content = "image" | "text" | "readme" | "none";
 /** What the content area of a single local entry shows. */
 export function contentOf(entry: Entry): Content {
   if (entry.is_dir) return entry.project ? "readme" : "none";
+  // A link's size is its own, not its target's, and its target may be a
+  // folder, a pipe or nothing at all: the pane shows where it leads instead.
+  if (entry.link) return "none";
   if (IMAGE_EXTS.has(entry.ext)) return "image";
   return entry.size > 0 && entry.size < TEXT_LIMIT ? "text" : "none";
 }
@@ -43,10 +47,9 @@ export interface Detail {
 }
 
 export function details(entry: Entry, info: ProjectInfo | undefined, nowMs: number): Detail[] {
-  const rows: Detail[] = [
-    { label: "Type", value: typeText(entry) },
-    { label: "Modified", value: formatDate(entry.modified, nowMs) },
-  ];
+  const rows: Detail[] = [{ label: "Type", value: typeText(entry) }];
+  if (entry.link) rows.push({ label: "Link to", value: entry.link.target, cls: "mono" });
+  rows.push({ label: "Modified", value: formatDate(entry.modified, nowMs) });
   if (!entry.is_dir) rows.push({ label: "Size", value: formatSize(entry.size) });
   if (!info?.git) return rows;
   if (info.git_unknown) {
@@ -131,10 +134,24 @@ export function buttonsMarkup(buttons: readonly PaneButton[]): string {
   return `<div class="pvbtns">${buttons.map(buttonMarkup).join("")}</div>`;
 }
 
+/**
+ * A path as markup that wraps after its separators: each name with its
+ * separator is a box of its own, so a narrow pane breaks the path between
+ * folder names, never inside one at a hyphen (a name longer than the line
+ * still breaks where it must).
+ */
+export function pathMarkup(path: string): string {
+  if (path === "") return "";
+  return path
+    .split(/(?<=[/\\])/)
+    .map((piece) => `<span class="ps">${escapeHtml(piece)}</span>`)
+    .join("");
+}
+
 function header(tile: string, title: string, sub: string): string {
   return (
     `<div class="pvhead"><div class="pvtile">${tile}</div><div class="pvid">` +
-    `<div class="pvtitle">${escapeHtml(title)}</div><div class="pvpath">${escapeHtml(sub)}</div></div></div>`
+    `<div class="pvtitle">${escapeHtml(title)}</div><div class="pvpath">${pathMarkup(sub)}</div></div></div>`
   );
 }
 
@@ -152,7 +169,7 @@ export function entryMarkup(
   loc: Location,
   ctx: { openers: readonly Opener[]; paths: PathOps; platform: Platform; nowMs: number },
 ): string {
-  const tile = entry.is_dir ? folderIcon(entry.project, 40) : fileIcon(entry.ext, 40);
+  const tile = entryIcon(entry, 40);
   let html = header(tile, entry.name, entry.path);
   if (loc.kind === "ssh") {
     return html + detailsMarkup(details(entry, undefined, ctx.nowMs), false) + buttonsMarkup(remoteButtons(entry, loc.host, ctx.platform));

@@ -35,6 +35,10 @@ export const state = {
   reloadGen: 0,
   /** A reload is running: the status bar says "Loading…". */
   loading: false,
+  /** The identity key of the location whose entries `entries` holds. */
+  listed: null as string | null,
+  /** The git state of the listing's projects is asked for and has not come. */
+  infoPending: false,
 };
 
 export function tab(): Tab {

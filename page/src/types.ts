@@ -14,6 +14,14 @@ export interface Entry {
   ext: string;
   hidden: boolean;
   project: string | null;
+  /** Set for a link: what it points to. Local listings say so; other producers give null. */
+  link?: EntryLink | null;
+}
+
+/** What a link points to: its text as written, and the folder it resolves to when it leads to one. */
+export interface EntryLink {
+  target: string;
+  folder: string | null;
 }
 
 export interface Place {

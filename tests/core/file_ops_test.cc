@@ -983,5 +983,45 @@ TEST(FileOpsCommands, TheTableRunsTheBodies) {
   EXPECT_THAT(names_in(tmp.path()), UnorderedElementsAre("a.txt", "b.txt", "c"));
 }
 
+// A failure the system describes by itself names what failed once it leaves
+// the command: "File exists (os error 17)" alone does not say which folder.
+TEST(FileOpsCommands, ASystemFailureNamesWhatFailed) {
+  TempDir tmp;
+  write_file(tmp / "a.txt", "a");
+  make_dirs(tmp / "taken");
+  auto run = [](const char* name, const nlohmann::json& args) {
+    return said(find_command(command_table(), name)->run(args));
+  };
+  EXPECT_EQ(run("make_dir", {{"parent", tmp.path()}, {"name", "taken"}}),
+            "err Can't create the folder \"taken\": File exists (os error 17)");
+  EXPECT_EQ(run("make_dir", {{"parent", tmp / "gone"}, {"name", "x"}}),
+            "err Can't create the folder \"x\": No such file or directory (os error 2)");
+  EXPECT_EQ(run("rename_path", {{"path", tmp / "missing"}, {"newName", "b"}}),
+            "err Can't rename " + tmp / "missing" + ": No such file or directory (os error 2)");
+  EXPECT_EQ(run("transfer", {{"paths", nlohmann::json::array({tmp / "a.txt"})}, {"dest", tmp / "gone"}, {"mv", false}}),
+            "err Can't copy into " + tmp / "gone" + ": No such file or directory (os error 2)");
+  EXPECT_EQ(run("transfer", {{"paths", nlohmann::json::array({tmp / "a.txt"})}, {"dest", tmp / "gone"}, {"mv", true}}),
+            "err Can't move into " + tmp / "gone" + ": No such file or directory (os error 2)");
+  EXPECT_EQ(run("preview_text", {{"path", tmp / "missing"}}),
+            "err Can't read " + tmp / "missing" + ": No such file or directory (os error 2)");
+  // Sentences of the commands' own are left as they are.
+  EXPECT_EQ(run("rename_path", {{"path", tmp / "a.txt"}, {"newName", "taken"}}), "err taken already exists");
+  EXPECT_EQ(
+      run("transfer", {{"paths", nlohmann::json::array({tmp / "taken"})}, {"dest", tmp / "taken"}, {"mv", false}}),
+      "err Can't put taken inside itself");
+}
+
+TEST(Reply, OnlyABareSystemTextGetsItsSubject) {
+  EXPECT_EQ(with_subject("Can't x", "File exists (os error 17)"), "Can't x: File exists (os error 17)");
+  EXPECT_EQ(with_subject("Can't x", "Accès refusé. (os error 5)"), "Can't x: Accès refusé. (os error 5)");
+  EXPECT_EQ(with_subject("Can't x", "Can't open /a: No such file (os error 2)"),
+            "Can't open /a: No such file (os error 2)");
+  EXPECT_EQ(with_subject("Can't x", "Bad path"), "Bad path");
+  EXPECT_EQ(with_subject("Can't x", "odd (os error )"), "odd (os error )");
+  EXPECT_EQ(with_subject("Can't x", "odd (os error 1a)"), "odd (os error 1a)");
+  EXPECT_EQ(with_subject("Can't x", " (os error 2)"), " (os error 2)");
+  EXPECT_EQ(with_subject("Can't x", ""), "");
+}
+
 }  // namespace
 }  // namespace quarn::fs

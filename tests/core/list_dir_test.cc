@@ -49,7 +49,7 @@ TEST(ListDir, GivesOneRecordPerEntryWithTheKeysInOrder) {
   make_dirs(tmp / "src.old");
   json entries = list(tmp.path(), true);
   ASSERT_EQ(entries.size(), 6u);
-  for (const auto& e : entries) EXPECT_EQ(e.size(), 9u);
+  for (const auto& e : entries) EXPECT_EQ(e.size(), 10u);
   auto rows = by_name(entries);
   struct Want {
     const char* name;
@@ -68,6 +68,7 @@ TEST(ListDir, GivesOneRecordPerEntryWithTheKeysInOrder) {
     EXPECT_EQ(e["size"], w.size);
     EXPECT_EQ(e["path"], tmp / w.name);
     EXPECT_TRUE(e["project"].is_null());
+    EXPECT_TRUE(e["link"].is_null());
   }
 
   Reply raw = to_reply(fs::list_dir(tmp.path(), false));
@@ -75,7 +76,7 @@ TEST(ListDir, GivesOneRecordPerEntryWithTheKeysInOrder) {
   std::vector<std::string> keys;
   for (auto& [key, value] : ordered[0].items()) keys.push_back(key);
   EXPECT_THAT(keys, ::testing::ElementsAre("name", "path", "is_dir", "size", "modified", "created", "ext", "hidden",
-                                           "project"));
+                                           "project", "link"));
 }
 
 TEST(ListDir, TimesAreFloatsWithTheFractionKeptAndZeroBefore1970) {
@@ -108,6 +109,50 @@ TEST(ListDir, ALinkToAFolderIsNotAFolderAndIsNeverDetected) {
   EXPECT_TRUE(link["project"].is_null());
   EXPECT_EQ(rows.at("rusty")["project"], "Rust");
   EXPECT_EQ(rows.at("dangling")["is_dir"], false);
+}
+
+// A link stays a non-folder entry, but says what it points to and, for a
+// folder, where that folder really is: the page marks links and opens
+// linked folders from that, without walks ever following them.
+TEST(ListDir, ALinkSaysWhatItPointsTo) {
+  TempDir tmp;
+  write_file(tmp / "real/deep/file.txt", "x");
+  write_file(tmp / "notes.txt", "12345");
+  ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0600), 0);
+  make_dirs(tmp / "in");
+  make_symlink(tmp / "real", tmp / "in/absolute");
+  make_symlink("../real/deep", tmp / "in/relative");
+  make_symlink("../notes.txt", tmp / "in/file");
+  make_symlink("../pipe", tmp / "in/fifo");
+  make_symlink("nowhere/at all", tmp / "in/dangling");
+  make_symlink("loop-b", tmp / "in/loop-a");
+  make_symlink("loop-a", tmp / "in/loop-b");
+  make_symlink("chain", tmp / "in/self");
+  make_symlink("absolute", tmp / "in/chain");
+  const std::string long_target = "/" + std::string(3000, 'x');
+  make_symlink(long_target, tmp / "in/long");
+  make_symlink("caf\xE9", tmp / "in/latin1");
+  auto rows = by_name(list(tmp / "in", true));
+  const std::string real = std::filesystem::canonical(tmp / "real").string();
+  struct Want {
+    const char* name;
+    std::string target;
+    json folder;
+  };
+  for (const Want& w : {Want{"absolute", tmp / "real", real}, Want{"relative", "../real/deep", real + "/deep"},
+                        Want{"file", "../notes.txt", nullptr}, Want{"fifo", "../pipe", nullptr},
+                        Want{"dangling", "nowhere/at all", nullptr}, Want{"loop-a", "loop-b", nullptr},
+                        Want{"loop-b", "loop-a", nullptr}, Want{"self", "chain", real}, Want{"chain", "absolute", real},
+                        Want{"long", long_target, nullptr}, Want{"latin1", "caf\uFFFD", nullptr}}) {
+    SCOPED_TRACE(w.name);
+    const json& e = rows.at(w.name);
+    EXPECT_EQ(e["is_dir"], false);
+    EXPECT_TRUE(e["project"].is_null());
+    EXPECT_EQ(e["link"], (json{{"target", w.target}, {"folder", w.folder}}));
+  }
+  // Whatever is not a link says so with null.
+  EXPECT_TRUE(by_name(list(tmp.path(), true)).at("real")["link"].is_null());
+  EXPECT_TRUE(by_name(list(tmp.path(), true)).at("pipe")["link"].is_null());
 }
 
 TEST(ListDir, WithoutDetectNoFolderGetsAKind) {

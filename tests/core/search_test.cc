@@ -137,7 +137,7 @@ TEST(Search, GivesTheBestHitsAsEntryRecords) {
   ASSERT_TRUE(reply.ok);
   const std::string first = "{\"hits\":[{\"name\":\"readme\",\"path\":\"" + tmp.path() +
                             "/readme\",\"is_dir\":false,\"size\":5,\"modified\":1600000000.5,\"created\":0.0,"
-                            "\"ext\":\"\",\"hidden\":false,\"project\":null},";
+                            "\"ext\":\"\",\"hidden\":false,\"project\":null,\"link\":null},";
   EXPECT_EQ(reply.text.substr(0, first.size()), first);
 
   auto result = nlohmann::ordered_json::parse(reply.text);
@@ -160,7 +160,8 @@ TEST(Search, GivesTheBestHitsAsEntryRecords) {
                            {"created", 0.0},
                            {"ext", "d"},
                            {"hidden", false},
-                           {"project", nullptr}}));
+                           {"project", nullptr},
+                           {"link", nullptr}}));
   EXPECT_GT(hits[1]["modified"].get<double>(), 0);
   EXPECT_EQ(hits[3]["hidden"], false);
 }

@@ -98,6 +98,39 @@ describe("the document", () => {
     assert.deepEqual(colours.dark, ["#1c1f24cc", "#1c1f24", "#4ca0f0", "#ff7a6b"]);
   });
 
+  test("white text on the primary and the danger buttons has at least 4.5:1 contrast in both themes", async () => {
+    const luminance = ([r, g, b]) => {
+      const f = (c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+    };
+    const ratio = (a, b) => {
+      const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    };
+    for (const scheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const seen = await page.evaluate(() => {
+        const out = [];
+        for (const cls of ["btn pri", "btn pri danger"]) {
+          const b = document.createElement("button");
+          b.className = cls;
+          b.textContent = "OK";
+          document.body.append(b);
+          const style = getComputedStyle(b);
+          const rgb = (text) => text.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+          out.push({ cls, fill: rgb(style.backgroundColor), ink: rgb(style.color) });
+          b.remove();
+        }
+        return out;
+      });
+      for (const { cls, fill, ink } of seen) {
+        const contrast = ratio(fill, ink);
+        assert.ok(contrast >= 4.5, `${scheme} ${cls}: ${contrast.toFixed(2)}:1 for rgb(${fill}) under rgb(${ink})`);
+      }
+    }
+    await page.emulateMedia({ colorScheme: null });
+  });
+
   test("the bridge tells the platform and makes file URLs on its own origin", async () => {
     const served = await page.evaluate(async () => {
       // As served, before the page script changed anything.

@@ -153,3 +153,103 @@ test("the web view's own context menu shows over text inputs, pre blocks and the
   );
   assert.deepEqual(outcome, cases);
 });
+
+describe("the desktop's habits", () => {
+  const names = async () => {
+    await drawn(page);
+    return page.$$eval("#rows .row .t", (t) => t.map((x) => x.textContent));
+  };
+  const lastCrumb = async () => {
+    await drawn(page);
+    return page.locator("#crumbs .crumb.last").textContent();
+  };
+  const settle = () => page.waitForFunction(() => !document.getElementById("status").textContent.includes("Loading…"));
+
+  test("Ctrl+H shows and hides hidden entries, and the check box follows", async () => {
+    const { writeFileSync, rmSync } = await import("node:fs");
+    const path = await import("node:path");
+    writeFileSync(path.join(suite.home, ".secret"), "s");
+    try {
+      await page.keyboard.press("F5");
+      await settle();
+      assert.equal((await names()).includes(".secret"), false);
+      await page.keyboard.press("Control+h");
+      assert.equal((await names()).includes(".secret"), true);
+      assert.equal(await page.locator("#showHidden").isChecked(), true);
+      await page.keyboard.press("Control+h");
+      assert.equal((await names()).includes(".secret"), false);
+      assert.equal(await page.locator("#showHidden").isChecked(), false);
+      // In a text field the key is the field's.
+      await page.click("#filter");
+      await page.keyboard.press("Control+h");
+      assert.equal(await page.locator("#showHidden").isChecked(), false);
+    } finally {
+      rmSync(path.join(suite.home, ".secret"));
+    }
+  });
+
+  test("Alt+Up goes to the parent with the folder it came from selected; Alt+Home goes home", async () => {
+    await row(page, "a").dblclick();
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "a");
+    await settle();
+    await page.keyboard.press("Alt+ArrowUp");
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "home");
+    await settle();
+    assert.deepEqual(await selectedNames(page), ["a"]);
+    // The cursor is on it too: the next key moves on from there.
+    await page.keyboard.press("ArrowDown");
+    assert.deepEqual(await selectedNames(page), ["b"]);
+
+    await row(page, "a").dblclick();
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "a");
+    await page.keyboard.press("Alt+Home");
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "home");
+    assert.equal(await lastCrumb(), "home");
+  });
+
+  for (const key of ["Shift+F10", "ContextMenu"]) {
+    test(`${key} opens the selection's menu under its row, with the first entry focused`, async () => {
+      await row(page, "f.txt").click();
+      await page.keyboard.press(key);
+      await page.waitForSelector("#menu:not(.hidden)");
+      const items = await page.$$eval("#menu button span", (s) => s.map((x) => x.textContent));
+      assert.equal(items[0], "Open");
+      assert.ok(items.includes("Rename"));
+      const [menu, picked] = await Promise.all([page.locator("#menu").boundingBox(), row(page, "f.txt").boundingBox()]);
+      assert.ok(Math.abs(menu.y - (picked.y + picked.height)) < 4, `menu at ${menu.y}, row ends at ${picked.y + picked.height}`);
+      assert.match(await focused(), /^Open/);
+      // Only one menu: the web view's own keyboard menu did not open ours a second time elsewhere.
+      await page.keyboard.press("Escape");
+      assert.equal(await page.locator("#menu").isVisible(), false);
+    });
+  }
+
+  test("the menu key with nothing selected opens the folder's menu", async () => {
+    await page.keyboard.press("ContextMenu");
+    await page.waitForSelector("#menu:not(.hidden)");
+    const items = await page.$$eval("#menu button span", (s) => s.map((x) => x.textContent));
+    assert.ok(items.includes("New folder"), items.join(", "));
+    await page.keyboard.press("Escape");
+  });
+
+  test("the mouse's back and forward buttons move in the history", async () => {
+    await row(page, "a").dblclick();
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "a");
+    await settle();
+    const cdp = await page.context().newCDPSession(page);
+    const box = await page.locator("#list").boundingBox();
+    const click = async (button) => {
+      for (const type of ["mousePressed", "mouseReleased"]) {
+        await cdp.send("Input.dispatchMouseEvent", { type, button, x: box.x + 200, y: box.y + 200, clickCount: 1 });
+      }
+    };
+    await click("back");
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "home");
+    await settle();
+    await click("forward");
+    await page.waitForFunction(() => document.querySelector("#crumbs .crumb.last")?.textContent === "a");
+    await settle();
+    // The page itself stays: the web view's own history was not used.
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.started), "1");
+  });
+});

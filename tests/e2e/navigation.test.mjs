@@ -217,19 +217,141 @@ describe("breadcrumbs and the path entry", () => {
     assert.deepEqual(await page.$$eval("#status span", (items) => items.map((i) => i.textContent)), ["0 items"]);
   });
 
-  test("a failed listing shows the core's text in a red notice, the empty list, and Back returns", async () => {
+  test("a typed path that cannot be listed says so and keeps the current folder, with no history", async () => {
     const missing = path.join(home, "no-such-folder");
+    const lastLoc = await storedSetting(page, "lastLoc");
     await page.keyboard.press("Control+l");
-    await page.keyboard.type(missing);
+    await page.keyboard.insertText(missing);
     await page.keyboard.press("Enter");
-    await at(page, "no-such-folder");
     const toast = page.locator("#toast");
+    await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
     assert.equal(await toast.textContent(), `Can't open ${missing}: No such file or directory (os error 2)`);
     assert.equal(await toast.getAttribute("class"), "toast err");
-    assert.equal(await page.locator("#empty").textContent(), "This folder is empty.");
-    await page.click("#back");
     await at(page, "home");
     assert.equal((await rowNames(page)).length, 5);
+    assert.deepEqual(await backEnabled(), [false, false]);
+    // What start-up goes back to is still where the window is.
+    assert.ok([lastLoc?.path, "", home].includes((await storedSetting(page, "lastLoc"))?.path), JSON.stringify(await storedSetting(page, "lastLoc")));
+    assert.equal(await page.locator(".tab.on .tl").textContent(), "home");
+  });
+
+  const refusals = [
+    ["trash:", /^Quarn can't open trash: addresses\./],
+    ["trash:///", /^Quarn can't open trash: addresses\./],
+    ["smb://server/share", /^Quarn can't open smb: addresses\./],
+    ["file://otherhost/srv/x", /names a file on the computer “otherhost”/],
+    ["file:///srv/a%00b", /NUL character/],
+    ["file:///srv/a%2Fb", /escaped separator/],
+    ["work/alpha", /is not a full path; start it with \/ or ~\.$/],
+    ["~root", /another user's home folder/],
+  ];
+  for (const [text, said] of refusals) {
+    test(`the path entry refuses ${JSON.stringify(text)} with a notice and stays`, async () => {
+      // Nothing is listed for the text: no SSH host "trash", no folder of that name.
+      const asked = [];
+      page.on("request", (r) => {
+        if (r.url().includes("/__quarn/invoke")) asked.push(JSON.parse(r.postData() ?? "{}").cmd);
+      });
+      await page.keyboard.press("Control+l");
+      await page.keyboard.insertText(text);
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
+      assert.match(await page.locator("#toast").textContent(), said);
+      assert.equal(await page.locator("#toast").getAttribute("class"), "toast err");
+      await at(page, "home");
+      assert.deepEqual(asked.filter((c) => c === "list_dir" || c === "ssh_list"), []);
+      assert.deepEqual(await backEnabled(), [false, false]);
+    });
+  }
+
+  const addresses = [
+    ["a file:// address", () => "file://" + path.join(home, "work", "alpha").split("/").map(encodeURIComponent).join("/"), "alpha"],
+    // Every byte of every name escaped.
+    ["a file:// address written in escapes", () => "file://" + path.join(home, "work").replace(/[^/]/g, (c) => "%" + c.charCodeAt(0).toString(16).padStart(2, "0")), "work"],
+    ["file://localhost and ..", () => `file://localhost${home}/work/alpha/../beta/`, "beta"],
+    ["~ alone", () => "~", "home"],
+  ];
+  for (const [label, text, shown] of addresses) {
+    test(`the path entry goes to ${label}`, async () => {
+      if (shown === "home" || shown === "work") {
+        await row(page, shown === "work" ? "empty" : "work").dblclick();
+        await at(page, shown === "work" ? "empty" : "work");
+      }
+      await page.keyboard.press("Control+l");
+      await page.keyboard.insertText(text());
+      await page.keyboard.press("Enter");
+      await at(page, shown);
+      assert.equal(await page.locator("#toast").getAttribute("class").then((c) => c?.includes("err") ?? false), false);
+    });
+  }
+
+  test("a long file:// address leads to its folder's listing error, not to a frozen page", async () => {
+    const long = "file://" + home + "/" + "x/".repeat(3000);
+    await page.keyboard.press("Control+l");
+    await page.keyboard.insertText(long);
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
+    assert.match(await page.locator("#toast").textContent(), /^Can't open /);
+    await at(page, "home");
+  });
+});
+
+describe("a slow listing", () => {
+  /** Holds the page's list_dir requests for `folder` until released. */
+  async function holdListing(folder) {
+    let release;
+    const gate = new Promise((done) => (release = done));
+    let seen;
+    const asked = new Promise((done) => (seen = done));
+    await page.route("**/__quarn/invoke", async (route) => {
+      const body = JSON.parse(route.request().postData() ?? "{}");
+      if (body.cmd === "list_dir" && body.args?.path === folder) {
+        seen();
+        await gate;
+      }
+      await route.continue();
+    });
+    return { asked, release: () => release() };
+  }
+
+  test("shows none of the old folder's rows, and nothing acts on them until the new listing arrives", async () => {
+    const work = path.join(home, "work");
+    const held = await holdListing(work);
+    await row(page, "work").dblclick();
+    await held.asked;
+    await drawn(page);
+    // The window names the new folder...
+    assert.equal(await page.locator("#crumbs .crumb.last").textContent(), "work");
+    assert.equal(await page.locator(".tab.on .tl").textContent(), "work");
+    // ...and shows nothing of the old one, which no key can then reach.
+    assert.deepEqual(await rowNames(page), []);
+    assert.equal(await page.locator("#empty").isVisible(), false);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Delete");
+    await drawn(page);
+    assert.equal(await page.locator("#modal").isVisible(), false);
+    assert.match(await page.locator("#status").textContent(), /Loading…/);
+    assert.equal(await page.locator("#preview .pvpath").textContent(), work);
+    held.release();
+    await at(page, "work");
+    assert.deepEqual(await rowNames(page), ["alpha", "beta", "file2.txt", "file10.txt", "notes.md"]);
+    // Delete acts on the folder the window names.
+    await row(page, "notes.md").click();
+    await page.keyboard.press("Delete");
+    await page.locator("#modal").waitFor();
+    assert.match(await page.locator("#modal").textContent(), /notes\.md/);
+    await page.keyboard.press("Escape");
+  });
+
+  test("a refresh of the same folder keeps its rows while it lists", async () => {
+    const held = await holdListing(home);
+    await page.keyboard.press("F5");
+    await held.asked;
+    await drawn(page);
+    assert.equal((await rowNames(page)).length, 5);
+    held.release();
+    await settled(page);
   });
 });
 
@@ -267,5 +389,71 @@ describe("settings", () => {
     assert.equal(await page.isChecked("#foldersFirst"), true);
     assert.equal(await page.locator("#thead button.s").textContent(), "Name ↑");
     assert.deepEqual(page.errors, []);
+  });
+});
+
+describe("links", () => {
+  let links;
+  beforeEach(async () => {
+    const { mkdirSync, symlinkSync, existsSync } = await import("node:fs");
+    const { execFileSync } = await import("node:child_process");
+    links = path.join(path.dirname(home), "links");
+    if (existsSync(links)) return;
+    mkdirSync(links);
+    symlinkSync(path.join(home, "work"), path.join(links, "to-work"));
+    symlinkSync("../home/work/alpha", path.join(links, "to-alpha"));
+    symlinkSync("nowhere", path.join(links, "dangling"));
+    symlinkSync("loop-b", path.join(links, "loop-a"));
+    symlinkSync("loop-a", path.join(links, "loop-b"));
+    execFileSync("mkfifo", [path.join(links, "fifo")]);
+    symlinkSync("fifo", path.join(links, "to-fifo"));
+    symlinkSync('"><img src=x onerror="document.title=1">', path.join(links, "markup"));
+  });
+
+  async function goToLinks() {
+    await page.keyboard.press("Control+l");
+    await page.keyboard.insertText(links);
+    await page.keyboard.press("Enter");
+    await at(page, "links");
+  }
+  const tip = (name) => row(page, name).locator(".nm").getAttribute("title");
+
+  test("a link shows its mark and its target in the tooltip and the pane", async () => {
+    await goToLinks();
+    for (const [name, target] of [["to-work", path.join(home, "work")], ["to-alpha", "../home/work/alpha"], ["dangling", "nowhere"], ["loop-a", "loop-b"], ["to-fifo", "fifo"]]) {
+      assert.equal(await row(page, name).locator(".lnk").count(), 1, name);
+      assert.equal(await tip(name), `${name} → ${target}`);
+    }
+    assert.equal(await row(page, "fifo").locator(".lnk").count(), 0);
+    assert.equal(await row(page, "fifo").locator(".nm").getAttribute("title"), null);
+    assert.equal(await page.locator("#rows img").count(), 0);
+
+    await row(page, "to-alpha").click();
+    await drawn(page);
+    const details = await page.$$eval("#pvkv > span", (s) => s.map((x) => x.textContent));
+    assert.deepEqual(details.slice(0, 4), ["Type", "Link to a folder", "Link to", "../home/work/alpha"]);
+    await row(page, "dangling").click();
+    await drawn(page);
+    const dangling = await page.$$eval("#pvkv > span", (s) => s.map((x) => x.textContent));
+    assert.deepEqual(dangling.slice(0, 4), ["Type", "Link", "Link to", "nowhere"]);
+    // A link is never previewed as text: its target may be a pipe or nothing.
+    await row(page, "to-fifo").click();
+    await drawn(page);
+    assert.equal(await page.locator("#preview pre").count(), 0);
+    assert.equal(await page.locator("#toast.err").count(), 0);
+  });
+
+  test("Enter and a double-click on a link to a folder open the folder it leads to", async () => {
+    await goToLinks();
+    await row(page, "to-alpha").click();
+    await page.keyboard.press("Enter");
+    await at(page, "alpha");
+    assert.deepEqual(await crumbLabels(page), ["/", ...path.join(home, "work", "alpha").split("/").filter(Boolean)]);
+    assert.deepEqual(await rowNames(page), ["inner.txt"]);
+    await page.click("#back");
+    await at(page, "links");
+    await row(page, "to-work").dblclick();
+    await at(page, "work");
+    assert.deepEqual(await rowNames(page), ["alpha", "beta", "file2.txt", "file10.txt", "notes.md"]);
   });
 });

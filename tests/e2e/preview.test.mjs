@@ -45,6 +45,7 @@ const suite = pageSuite(
         sized: { "ten.txt": "0123456789", sub: { "five.txt": "12345" } },
         "with-readme": { "package.json": "{}", "README.md": "", "README": "# Plain readme\nbody" },
         "no-readme": { "Cargo.toml": "" },
+        "first-deep-folder-name": { "second-deep-folder-name": { "third-deep-folder-name": { "notes-in-a-deep-place.txt": "deep" } } },
       },
     },
   },
@@ -95,6 +96,36 @@ describe("one file", () => {
     assert.equal(labels.at(-1), "Show in Files");
     assert.equal(await pane().locator("pre.pvtext").textContent(), "hello from the notes\nsecond line");
     assert.deepEqual(asked, ["notes.txt"]);
+  });
+
+  test("a long path breaks after its separators, never inside a folder's name", async () => {
+    const deep = path.join(suite.home, "files", "first-deep-folder-name", "second-deep-folder-name", "third-deep-folder-name");
+    await page.keyboard.press("Control+L");
+    await page.keyboard.insertText(deep);
+    await page.keyboard.press("Enter");
+    await at(page, "third-deep-folder-name");
+    await pick("notes-in-a-deep-place.txt");
+    const lines = await pane().locator(".pvpath").evaluate((box) => {
+      // Each character's line, by the top of its box.
+      const out = [];
+      const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+      let top = null;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (let i = 0; i < node.length; i++) {
+          const range = document.createRange();
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          const y = Math.round(range.getBoundingClientRect().top);
+          if (y !== top) out.push("");
+          top = y;
+          out[out.length - 1] += node.data[i];
+        }
+      }
+      return out;
+    });
+    assert.equal(lines.join(""), path.join(deep, "notes-in-a-deep-place.txt"));
+    assert.ok(lines.length > 1, `the path fits one line: ${lines}`);
+    for (const line of lines.slice(0, -1)) assert.ok(line.endsWith("/"), `a line ends inside a name: ${JSON.stringify(lines)}`);
   });
 
   test("a binary file says so", async () => {

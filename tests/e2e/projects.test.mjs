@@ -94,6 +94,30 @@ describe("cards", () => {
     assert.match(await card("nogit-app").getAttribute("style"), /--lc:#e8c547/);
   });
 
+  test("before the git state arrives, the view says it waits instead of showing every card as no git and today", async () => {
+    await projectsView();
+    let release;
+    const gate = new Promise((done) => (release = done));
+    let seen;
+    const asked = new Promise((done) => (seen = done));
+    await page.route("**/__quarn/invoke", async (route) => {
+      if (JSON.parse(route.request().postData() ?? "{}").cmd === "project_info") {
+        seen();
+        await gate;
+      }
+      await route.continue();
+    });
+    await page.keyboard.press("F5");
+    await asked;
+    await drawn(page);
+    assert.deepEqual(await view(), ["Reading the git state of 6 projects…"]);
+    release();
+    await page.waitForFunction(() => document.querySelectorAll("#projects .pc").length === 6);
+    const lines = await view();
+    assert.deepEqual(lines.filter((l) => !l.includes(" | ")), ["Active · last 15 days · 5", "Warm · 16–60 days · 1"]);
+    await page.unroute("**/__quarn/invoke");
+  });
+
   test("no project folder: only the empty text", async () => {
     await page.evaluate((p) => localStorage.setItem("quarn.lastLoc", JSON.stringify({ kind: "local", path: p })), path.join(suite.home, "none"));
     await page.reload();

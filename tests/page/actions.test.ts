@@ -38,6 +38,7 @@ describe("the key table", () => {
       "back Alt+←",
       "forward Alt+→",
       "up Alt+↑",
+      "goHome Alt+Home",
       "gate",
       "up Backspace",
       "newFolder Ctrl+Shift+N",
@@ -58,7 +59,10 @@ describe("the key table", () => {
       "openTab Ctrl+Enter",
       "openPrimary Shift+Enter",
       "open Enter",
+      "contextMenu Shift+F10",
+      "contextMenu ContextMenu",
       "paletteTyped Character",
+      "toggleHidden Ctrl+H",
     ]);
   });
 
@@ -87,7 +91,8 @@ describe("labels and shortcuts", () => {
 
   it("writes the palette's key as the filter box shows it", () => {
     expect(shortcut("palette", " ")).toBe("Ctrl K");
-    expect(shortcut("toggleHidden")).toBeUndefined();
+    expect(shortcut("toggleHidden")).toBe("Ctrl+H");
+    expect(shortcut("groupByDate")).toBeUndefined();
   });
 
   it.each<[ActionId | WordingId, "linux" | "windows", (string | number)[], string]>([

@@ -99,3 +99,34 @@ describe("rows", () => {
     expect(groupRow("This week")).toBe('<div class="row grp">This week</div>');
   });
 });
+
+describe("links", () => {
+  const at = (name: string, link: Entry["link"]) => anEntry(name, { link });
+  const row = (e: Entry) => entryRow(e, 0, { selected: false, cut: false }, undefined, 0);
+
+  it("a link's row carries the link mark and its target in the name cell's tooltip", () => {
+    const html = row(at("src", { target: "../real/src", folder: "/home/ana/real/src" }));
+    expect(html).toContain('<span class="c nm" title="src → ../real/src">');
+    expect(html).toContain('<span class="lnk" aria-label="link">↪</span>');
+  });
+
+  it("a link to a folder looks like a folder, any other link like a file", () => {
+    const folderLike = row(at("src", { target: "/srv/src", folder: "/srv/src" }));
+    const fileLike = row(at("notes.txt", { target: "nowhere", folder: null }));
+    expect(folderLike).toContain(row(anEntry("plain", { is_dir: true })).match(/<svg[\s\S]*?<\/svg>/)![0]);
+    expect(fileLike).toContain(row(anEntry("other.txt")).match(/<svg[\s\S]*?<\/svg>/)![0]);
+  });
+
+  it("a target that is markup stays text", () => {
+    const html = row(at("x", { target: '"><img src=x onerror=alert(1)>', folder: null }));
+    expect(html).not.toContain("<img");
+    expect(html).toContain('title="x → &quot;&gt;&lt;img src=x onerror=alert(1)&gt;"');
+  });
+
+  it("an entry that is no link has neither", () => {
+    for (const e of [anEntry("a.txt"), at("b.txt", null)]) {
+      expect(row(e)).not.toContain("lnk");
+      expect(row(e)).not.toContain("title=");
+    }
+  });
+});

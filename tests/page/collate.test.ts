@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { asciiKey, nameOrder } from "../../page/src/collate";
+import { asciiKey, isPosixLocale, nameOrder, systemNameOrder } from "../../page/src/collate";
 
 const collator = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
 const order = nameOrder("en");
@@ -68,5 +68,33 @@ describe("locales that order ASCII letters their own way", () => {
   it("Danish puts aa after z", () => {
     const own = nameOrder("da");
     expect(["aase", "zoo"].sort(own.compare)).toEqual(["zoo", "aase"]);
+  });
+});
+
+describe("the system's locale", () => {
+  const names = ["beta", "Zeta", "alpha", "Alpha2", "file10", "File2"];
+
+  it("at C or POSIX, the collation the system names would put upper case first", () => {
+    expect([...names].sort(nameOrder("en-US-u-va-posix").compare)).toEqual(["Alpha2", "File2", "Zeta", "alpha", "beta", "file10"]);
+  });
+
+  it.each(["en-US-u-va-posix", "en-US-POSIX", "C", "c", "POSIX", "C.UTF-8", "POSIX.utf8", "en-u-va-posix-kn"])(
+    "%j falls back to the root collation: case is ignored, numbers by value",
+    (locale) => {
+      expect(isPosixLocale(locale)).toBe(true);
+      const order = systemNameOrder(locale);
+      expect([...names].sort(order.compare)).toEqual(["alpha", "Alpha2", "beta", "File2", "file10", "Zeta"]);
+      const keyed = names.map((n) => ({ n, k: order.key(n) }));
+      keyed.sort((a, b) => order.compareKeyed(a.n, a.k, b.n, b.k));
+      expect(keyed.map((x) => x.n)).toEqual(["alpha", "Alpha2", "beta", "File2", "file10", "Zeta"]);
+    },
+  );
+
+  it.each(["en-US", "de-DE", "da", "pt-BR", "ca", "cs-CZ", "posixland"])("%j is kept as it is", (locale) => {
+    expect(isPosixLocale(locale)).toBe(false);
+  });
+
+  it("Danish stays Danish", () => {
+    expect(["aase", "zoo"].sort(systemNameOrder("da").compare)).toEqual(["zoo", "aase"]);
   });
 });

@@ -5,7 +5,7 @@ import { changeRowSetting, clearSelection, folderActions, selectAll, selectRow, 
 import { navigate, reload } from "../../page/src/nav";
 import { flush, staleParts } from "../../page/src/redraw";
 import { defaultSettings } from "../../page/src/settings";
-import { state, tab } from "../../page/src/state";
+import { selectedEntries, state, tab } from "../../page/src/state";
 import { newTab } from "../../page/src/tabs";
 import { entry } from "./entries";
 
@@ -17,6 +17,7 @@ beforeEach(() => {
   state.tabs = [newTab({ kind: "local", path: "/f" })];
   state.active = 0;
   state.entries = [entry("beta"), entry("alpha", { is_dir: true }), entry(".env"), entry("gamma")];
+  state.listed = "/f";
   state.filter = "";
   setFilter("");
   flush();
@@ -65,13 +66,30 @@ describe("changes mark only what they change", () => {
     expect(staleParts()).toEqual(["viewbar", "rows", "projects", "empty"]);
   });
 
-  it("navigation: the chrome, the filter box and the status at once, everything when the listing is in", async () => {
+  it("a reload of the same folder: the chrome and the status at once, its rows stay until the listing is in", async () => {
+    selectRow(0, "set");
+    flush();
+    const done = reload();
+    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "status"]);
+    expect(names()).toEqual(["alpha", "beta", "gamma"]);
+    expect(state.loading).toBe(true);
+    await done;
+    expect(state.loading).toBe(false);
+  });
+
+  it("navigation: the old folder's rows and selection go at once, with the chrome; everything again when the listing is in", async () => {
     setFilter("a");
+    selectRow(0, "set");
     flush();
     const done = navigate({ kind: "local", path: "/elsewhere" });
     expect(state.filter).toBe("");
-    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "status", "filter"]);
+    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "viewbar", "header", "rows", "selection", "projects", "banners", "status", "preview", "empty", "filter", "notice"]);
+    // Nothing of /f is left to act on while /elsewhere is being listed.
+    expect(state.entries).toEqual([]);
+    expect(state.rows).toEqual([]);
+    expect(selectedEntries()).toEqual([]);
     expect(state.loading).toBe(true);
+    flush();
     await done;
     expect(state.loading).toBe(false);
     expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "viewbar", "header", "rows", "selection", "projects", "banners", "status", "preview", "empty", "filter", "notice"]);

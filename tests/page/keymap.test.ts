@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { guardsClipboard, resolveKey } from "../../page/src/actions";
+import { guardsClipboard, KEY_TABLE, resolveKey } from "../../page/src/actions";
 import type { Situation } from "../../page/src/actions";
 
 // "Ctrl+Shift+Tab" → a key press; the situation defaults to a file list with
@@ -102,8 +102,42 @@ describe("key bindings", () => {
     ["PageDown", { paletteOpen: true, inTextField: true }, null],
     ["Enter", { inTextField: true }, null],
     ["Escape", { inTextField: true }, null],
+    // The desktop's habits beside the keys above.
+    ["Ctrl+h", {}, "toggleHidden"],
+    ["Ctrl+H", { selected: 3 }, "toggleHidden"],
+    ["Ctrl+h", { inTextField: true }, null],
+    ["Ctrl+Shift+H", {}, null],
+    ["Ctrl+Alt+h", {}, null],
+    ["h", {}, "paletteTyped(h)"],
+    ["Alt+Home", {}, "goHome"],
+    ["Alt+Home", { inTextField: true }, "goHome"],
+    ["Alt+Home", { filesView: false }, "goHome"],
+    ["Home", {}, "move(Home)"],
+    ["Shift+Home", {}, "move(Shift+Home)"],
+    ["Alt+Home", { paletteOpen: true, inTextField: true }, null],
+    ["Shift+F10", { selected: 1 }, "contextMenu"],
+    ["Shift+F10", {}, "contextMenu"],
+    ["ContextMenu", { selected: 2 }, "contextMenu"],
+    ["Shift+F10", { inTextField: true }, null],
+    ["ContextMenu", { inTextField: true }, null],
+    ["ContextMenu", { dialogOpen: true }, null],
+    ["F10", {}, null],
+    ["Alt+ArrowUp", { selected: 1 }, "up (default kept)"],
   ])("%# %s %j: %s", (combo, situation, out) => {
     expect(outcome(combo, situation)).toBe(out);
+  });
+
+  it("no two bindings of one reach share a chord, unless their when-rules tell them apart", () => {
+    const shared = new Set(["Enter", "Ctrl+Enter", "Escape"]);
+    const seen = new Map<string, string>();
+    for (const rule of KEY_TABLE) {
+      if ("gate" in rule) continue;
+      const c = rule.binding.chord;
+      const chord = `${rule.binding.reach} ${c.ctrl ?? "?"} ${c.shift ?? "?"} ${c.alt ?? "?"} ${c.key}`;
+      const other = seen.get(chord);
+      if (other !== undefined && other !== rule.action) expect(shared, `${rule.action} and ${other} on ${chord}`).toContain(c.key.replace(/^/, c.ctrl ? "Ctrl+" : ""));
+      seen.set(chord, rule.action);
+    }
   });
 
   it("a key whose default an earlier handler suppressed is ignored", () => {

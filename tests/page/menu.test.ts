@@ -111,10 +111,9 @@ describe("the context menu with a selection in a local folder", () => {
       ],
     ],
     [
-      "a file and a folder: no open, rename or pin",
+      "a file and a folder: no open, rename or pin, and no separator before the first line",
       { selected: [entry("a.txt"), folder("src")] },
       [
-        "—",
         "Cut [Ctrl+X]",
         "Copy [Ctrl+C]",
         "Copy path [Ctrl+Shift+C]",
@@ -126,10 +125,26 @@ describe("the context menu with a selection in a local folder", () => {
     [
       "two files: no folder section",
       { selected: [entry("a.txt"), entry("b.txt")] },
-      ["—", "Cut [Ctrl+X]", "Copy [Ctrl+C]", "Copy path [Ctrl+Shift+C]", "Move to Recycle Bin [Del]"],
+      ["Cut [Ctrl+X]", "Copy [Ctrl+C]", "Copy path [Ctrl+Shift+C]", "Move to Recycle Bin [Del]"],
     ],
   ])("%s", (_, more, expected) => {
     expect(shown(contextMenu(ctx(more)))).toEqual(expected);
+  });
+
+  it.each<[string, Partial<MenuContext>]>([
+    ["two files", { selected: [entry("a.txt"), entry("b.txt")] }],
+    ["two folders", { selected: [folder("a"), folder("b")], openers: [] }],
+    ["two folders in a workspace", { loc: { kind: "workspace", name: "W" }, selected: [folder("a"), folder("b")] }],
+    ["one file, no openers", { selected: [entry("a.txt")], openers: [] }],
+    ["nothing selected", { selected: [] }],
+    ["nothing selected in a workspace", { loc: { kind: "workspace", name: "W" }, selected: [] }],
+    ["a remote file", { loc: { kind: "ssh", host: "h", path: "/" }, selected: [entry("a.txt")] }],
+  ])("%s: separators only between groups", (_, more) => {
+    const items = shown(contextMenu(ctx(more)));
+    expect(items.length).toBeGreaterThan(0);
+    expect(items[0]).not.toBe("—");
+    expect(items.at(-1)).not.toBe("—");
+    expect(items.join("|")).not.toContain("—|—");
   });
 
   it("in a workspace offers to remove the selection from it", () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { paletteCommands } from "../../page/src/actions";
 import {
+  commandRank,
   EMPTY_HINT,
   fileItems,
   highlight,
@@ -153,6 +154,41 @@ describe("the palette's items", () => {
     // The system's package manager updates this copy: nothing to check here.
     expect(labels(false)).not.toContain("Check for updates");
     expect(labels(false)).toHaveLength(labels(true).length - 1);
+  });
+
+  it("ranks a command that names the text before one that only holds its letters in order", () => {
+    const openers = [
+      { id: "terminal", label: "Terminal" },
+      { id: "vscode", label: "VS Code" },
+    ];
+    const labels = (input: string) => paletteItems(input, sources({ openers })).items.map((i) => i.label);
+    // "Open this folder in Terminal" holds s, o, r, t in order and comes first in the table.
+    expect(labels(">sort")).toEqual([
+      "Sort by modified (newest first)",
+      "Sort by name",
+      "Sort by size (largest first)",
+      "Open this folder in Terminal",
+    ]);
+    expect(paletteItems(">sort", sources({ openers })).items[0].run).toEqual({ action: "sortModified" });
+    // Whole words before a piece of a word, before scattered letters.
+    expect(labels(">name")).toEqual(["Sort by name"]);
+    expect(labels(">fold")).toEqual(["Open this folder in Terminal", "Open this folder in VS Code", "New folder"]);
+    expect(labels(">new folder")).toEqual(["New folder"]);
+    expect(labels(">files")).toEqual(["Toggle hidden files", "Files view"]);
+    expect(labels(">view")[0]).toBe("Projects view");
+  });
+
+  it.each([
+    ["sort by name", "sort", 0],
+    ["sort by name", "by name", 0],
+    ["sort by size (largest first)", "largest", 0],
+    ["toggle hidden files", "file", 1],
+    ["new folder", "old", 1],
+    ["open this folder in terminal", "sort", 2],
+    ["new tab", "xyz", -1],
+    ["new tab", "", 0],
+  ])("ranks %j for %j as %i", (label, text, rank) => {
+    expect(commandRank(label, text)).toBe(rank);
   });
 });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ACTIONS } from "../../page/src/actions";
-import { buttonCall, cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, remoteButtons } from "../../page/src/preview";
+import { buttonCall, cleanRemote, contentOf, details, entryButtons, entryMarkup, locationMarkup, pathMarkup, remoteButtons } from "../../page/src/preview";
 import { posixPaths, windowsPaths } from "../../page/src/paths";
 import type { Opener, ProjectInfo } from "../../page/src/types";
 import { entry } from "./entries";
@@ -168,6 +168,7 @@ const text = (html: string) =>
     .replace(/<svg[\s\S]*?<\/svg>/g, "")
     .replace(/<button[^>]*>([^<]*)<\/button>/g, " [$1] ")
     .replace(/<br>/g, " / ")
+    .replace(/<span class="ps">([^<]*)<\/span>/g, "$1")
     .replace(/<[^>]+>/g, " ")
     .replace(/\s+/g, " ")
     .trim();
@@ -206,5 +207,40 @@ describe("the pane for one entry", () => {
   it("in an ssh location: type, date and size, then only the remote buttons", () => {
     const html = entryMarkup(entry("f.txt", { size: 2048, path: "/srv/f.txt" }), gitInfo(), { kind: "ssh", host: "h", path: "/srv" }, ctx);
     expect(text(html)).toBe("f.txt /srv/f.txt Type TXT file Modified — Size 2.0 KB [Download]");
+  });
+});
+
+describe("a path in the pane's header", () => {
+  it.each([
+    ["/home/ana/src-x", ["/", "home/", "ana/", "src-x"]],
+    ["C:\\Users\\ana\\My Documents", ["C:\\", "Users\\", "ana\\", "My Documents"]],
+    ["/srv/<b>&x/", ["/", "srv/", "&lt;b&gt;&amp;x/"]],
+    ["Workspace · 3 projects", ["Workspace · 3 projects"]],
+    ["", []],
+  ])("%j may break after its separators only", (path, pieces) => {
+    expect(pathMarkup(path)).toBe(pieces.map((p) => `<span class="ps">${p}</span>`).join(""));
+  });
+
+  it("is what the header shows under an entry's name", () => {
+    const ctx = { openers: OPENERS, paths: posixPaths, platform: "linux" as const, nowMs: NOW };
+    const file = entry("a-very-long-name.txt", { path: "/home/ana/projects/a-very-long-name.txt" });
+    const html = entryMarkup(file, undefined, { kind: "local", path: "/home/ana/projects" }, ctx);
+    expect(html).toContain('<div class="pvpath"><span class="ps">/</span><span class="ps">home/</span><span class="ps">ana/</span><span class="ps">projects/</span><span class="ps">a-very-long-name.txt</span></div>');
+  });
+});
+
+describe("a link in the pane", () => {
+  const ctx = { openers: OPENERS, paths: posixPaths, platform: "linux" as const, nowMs: NOW };
+  it.each([
+    [{ target: "../real/src", folder: "/home/ana/real/src" }, "Link to a folder"],
+    [{ target: "nowhere", folder: null }, "Link"],
+  ])("shows what %j points to and previews no content", (link, type) => {
+    const e = entry("src", { link, size: 11 });
+    expect(contentOf(e)).toBe("none");
+    expect(details(e, undefined, NOW).slice(0, 2)).toEqual([
+      { label: "Type", value: type },
+      { label: "Link to", value: link.target, cls: "mono" },
+    ]);
+    expect(entryMarkup(e, undefined, { kind: "local", path: "/f" }, ctx)).toContain(`<span class="v mono">${link.target}</span>`);
   });
 });

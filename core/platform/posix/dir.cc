@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "core/platform/dir.h"
 #include "core/platform/posix/file_type.h"
@@ -91,6 +92,21 @@ Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
   return stat_at(dirfd(impl_->stream), child.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
+Result<std::string> Dir::link_target(std::string_view name) const {
+  const std::string child(name);
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = readlinkat(dirfd(impl_->stream), child.c_str(), target.data(), target.size());
+    if (n < 0) return last_error();
+    // A full buffer may have cut the text: read again with room to spare.
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
 bool Dir::failed() const { return impl_->failed; }
 
 bool is_not_found(const OsError& error) { return error.code == ENOENT; }
@@ -108,6 +124,14 @@ bool is_out_of_reach(const OsError& error) {
 
 Result<Metadata> metadata(const std::string& path, bool follow) {
   return stat_at(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+Result<std::string> resolved_path(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return last_error();
+  std::string out(real);
+  free(real);
+  return out;
 }
 
 }  // namespace quarn::platform

@@ -168,6 +168,8 @@ Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
   return platform::metadata(join(impl_->path, name), follow);
 }
 
+Result<std::string> Dir::link_target(std::string_view name) const { return resolved_path(join(impl_->path, name)); }
+
 bool Dir::failed() const { return impl_->failed; }
 
 bool is_not_found(const OsError& error) {
@@ -198,6 +200,29 @@ Result<Metadata> metadata(const std::string& path, bool follow) {
   auto attributes = by_attributes(wide);
   if (attributes) return attributes;
   return meta;
+}
+
+Result<std::string> resolved_path(const std::string& path) {
+  const win32::UniqueHandle h(CreateFileW(win32::widen(path).c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.ok()) return last_error();
+  std::wstring out(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h.get(), out.data(), static_cast<DWORD>(out.size()), 0);
+    if (n == 0) return last_error();
+    if (n < out.size()) {
+      out.resize(n);
+      break;
+    }
+    out.resize(n + 1);
+  }
+  // The system writes "\\?\C:\x" or "\\?\UNC\server\share"; people write "C:\x" and "\\server\share".
+  if (out.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    out = L"\\" + out.substr(7);
+  else if (out.rfind(L"\\\\?\\", 0) == 0)
+    out = out.substr(4);
+  return win32::narrow(out);
 }
 
 }  // namespace quarn::platform

@@ -58,5 +58,18 @@ export const keysView: View = {
       }
       if (perform(decision.action, { key }) && decision.suppress) e.preventDefault();
     });
+    // The mouse's back and forward buttons (3 and 4) move in the tab's
+    // history wherever the pointer is; the web view's own history has
+    // nothing to go back to.
+    const mouseHistory = (e: MouseEvent) => (e.button === 3 ? "back" : e.button === 4 ? "forward" : null);
+    document.addEventListener("mouseup", (e) => {
+      if (mouseHistory(e)) e.preventDefault();
+    });
+    document.addEventListener("auxclick", (e) => {
+      const action = mouseHistory(e);
+      if (!action || dialogOpen()) return;
+      e.preventDefault();
+      perform(action);
+    });
   },
 };

@@ -92,6 +92,22 @@ async function showContextMenu(x: number, y: number): Promise<void> {
   showMenu(x, y, entries);
 }
 
+/**
+ * The context menu asked for from the keyboard: under the selected row or
+ * card in view (the cursor's first), else at the top of the list.
+ */
+function showContextMenuFromKeys(): void {
+  const sel = tab().sel;
+  const area = el("listWrap").getBoundingClientRect();
+  const inView = (r: DOMRect) => r.height > 0 && r.bottom > area.top && r.top < area.bottom;
+  const rows = [...document.querySelectorAll<HTMLElement>("#rows .row.sel, #projects .pc.sel")].map((e) => e.getBoundingClientRect());
+  const at = sel.size > 0 ? rows.find(inView) : undefined;
+  if (at) showContextMenu(at.left + 24, at.bottom);
+  else showContextMenu(area.left + 24, area.top + 24);
+  // From the keyboard, the first entry has the focus at once.
+  el("menu").querySelector<HTMLElement>("button[data-mi]")?.focus({ preventScroll: true });
+}
+
 /** Moves the focus `step` items on from the focused one, wrapping around. */
 function moveFocus(step: 1 | -1): void {
   const buttons = [...el("menu").querySelectorAll<HTMLElement>("button[data-mi]")];
@@ -152,4 +168,4 @@ function wireMenu(): void {
   });
 }
 
-export const menuView: View = { wire: wireMenu };
+export const menuView: View = { wire: wireMenu, actions: { contextMenu: showContextMenuFromKeys } };

@@ -47,7 +47,7 @@ function drawProjects(): void {
   if (tab().view !== "projects") return;
   const box = el("projects");
   const folders = workspaceFolders();
-  const inputs = [state.entries, state.info, state.rows, [...folders].join("\n")];
+  const inputs = [state.entries, state.info, state.rows, [...folders].join("\n"), state.loading, state.infoPending];
   if (inputs.length === drawnFrom.length && inputs.every((x, i) => x === drawnFrom[i])) {
     markCards();
     return;
@@ -55,6 +55,15 @@ function drawProjects(): void {
   drawnFrom = inputs;
   const generation = ++drawing;
   const cards = candidates(state.entries, state.filter, state.settings.hidden);
+  // Until the listing and the projects' git state are in, the cards' bands,
+  // branches and ages are not known: the view says it is waiting rather
+  // than show every card as "no git" and "today", then reshuffle them.
+  const pending = state.loading && state.entries.length === 0 ? "Loading…" : state.infoPending && cards.length > 0 ? pendingText(cards.length) : null;
+  if (pending !== null) {
+    offered = [];
+    box.innerHTML = `<div class="pempty ppending">${escapeHtml(pending)}</div>`;
+    return;
+  }
   if (cards.length === 0) {
     offered = [];
     box.innerHTML = `<div class="pempty">${escapeHtml(NO_PROJECTS)}</div>`;
@@ -71,6 +80,10 @@ function drawProjects(): void {
   box.innerHTML = html;
   if (top > 0) box.scrollTop = top;
   if (later.length > 0) setTimeout(() => drawLater(generation, later, nowMs));
+}
+
+function pendingText(count: number): string {
+  return `Reading the git state of ${count} project${count === 1 ? "" : "s"}…`;
 }
 
 /**

@@ -43,11 +43,14 @@ function drawRows(): void {
   el("listWrap").style.setProperty("--sbw", `${list.offsetWidth - list.clientWidth}px`);
 }
 
-/** A name cut by its column shows in full as a tooltip. */
+/**
+ * A name cut by its column shows in full as a tooltip; a link's cell has
+ * its own tooltip (the name and the target), which then shows instead.
+ */
 function nameTooltip(e: MouseEvent): void {
   const name = (e.target as Element).closest<HTMLElement>(".nm .t");
   if (!name) return;
-  if (name.scrollWidth > name.clientWidth) name.title = name.textContent ?? "";
+  if (name.scrollWidth > name.clientWidth && !name.parentElement?.title) name.title = name.textContent ?? "";
   else name.removeAttribute("title");
 }
 
@@ -68,7 +71,8 @@ function drawEmpty(): void {
   const empty = el("empty");
   const files = tab().view === "files";
   const anyEntry = state.rows.some(isEntryRow);
-  if (!files || anyEntry) {
+  // A folder still being listed is not known to be empty.
+  if (!files || anyEntry || state.loading) {
     show(empty, false);
     return;
   }

@@ -11,7 +11,8 @@ import { foldedCrumbs } from "../placement";
 import type { Crumb } from "../location";
 import { navigate } from "../nav";
 import { perform } from "../perform";
-import { parsePathText } from "../parsepath";
+import { isRefusal, parsePathText } from "../parsepath";
+import { notice } from "../notice";
 import { invalidate } from "../redraw";
 import { homePath, state, tab } from "../state";
 import type { View } from "../views";
@@ -123,10 +124,13 @@ function wireToolbar(): void {
   input.addEventListener("keydown", (e) => {
     if (e.key === "Enter") {
       e.preventDefault();
-      const loc = parsePathText(input.value, homePath(), state.platform);
+      const parsed = parsePathText(input.value, homePath(), state.platform);
       closePathEntry();
       el("list").focus();
-      if (loc) void navigate(loc);
+      // A typed path that cannot be listed says why and leaves the window
+      // where it was, rather than in an empty folder of that name.
+      if (isRefusal(parsed)) notice(parsed.refused, true);
+      else if (parsed) void navigate(parsed, true, { keepOnFailure: true });
     } else if (e.key === "Escape") {
       e.preventDefault();
       closePathEntry();
