@@ -7,6 +7,7 @@ import { escapeHtml } from "./escape";
 import { formatDate, formatSize, typeText } from "./formats";
 import { fileIcon, folderIcon, icon } from "./icons";
 import type { Entry, ProjectInfo } from "./types";
+import { nameHtml } from "./names";
 
 /** A branch name cut to 22 characters: a longer one keeps 21 and "…". */
 export function shortBranch(name: string | null): string {
@@ -22,7 +23,7 @@ export function kindTag(kind: string): string {
 export function projectCell(entry: Entry, info: ProjectInfo | undefined): string {
   let out = entry.project ? kindTag(entry.project) : "";
   if (info?.git) {
-    out += `<span class="br">${icon("branch", 12)}<span class="bn">${escapeHtml(shortBranch(info.branch))}</span></span> `;
+    out += `<span class="br">${icon("branch", 12)}<span class="bn">${nameHtml(shortBranch(info.branch))}</span></span> `;
     out += info.dirty ? `<span class="dirty">±${info.dirty}</span>` : '<span class="clean">✓</span>';
     if (!info.remote) out += ' <span class="bad" title="No remote: not backed up">⚠</span>';
   }
@@ -43,7 +44,7 @@ export function entryRow(entry: Entry, index: number, marks: RowMarks, info: Pro
   const ico = entry.is_dir ? folderIcon(entry.project) : fileIcon(entry.ext);
   return (
     `<div class="${cls}" data-i="${index}"${marks.draggable ? ' draggable="true"' : ""}>` +
-    `<span class="c nm${entry.hidden ? " hid" : ""}">${ico}<span class="t">${escapeHtml(entry.name)}</span></span>` +
+    `<span class="c nm${entry.hidden ? " hid" : ""}">${ico}<span class="t">${nameHtml(entry.name)}</span></span>` +
     `<span class="c pj">${projectCell(entry, info)}</span>` +
     `<span class="c md">${formatDate(entry.modified, nowMs)}</span>` +
     `<span class="c ty">${escapeHtml(typeText(entry))}</span>` +

@@ -29,10 +29,17 @@ function makeKey(name) {
   return { pub, sec };
 }
 
-/** The signature file's text for `file`, made with `key`. */
-function sign(key, file, { legacy = false } = {}) {
+/**
+ * The signature file's text for `file`, made with `key`; its trusted comment
+ * names the release as the updater checks it (the served file's name and
+ * its version).
+ */
+function sign(key, file, { legacy = false, name = "program", version = nextVersion } = {}) {
   const sig = `${file}.${path.basename(key.sec)}.minisig`;
-  execFileSync("minisign", ["-S", ...(legacy ? ["-l"] : []), "-s", key.sec, "-m", file, "-x", sig], { stdio: "ignore" });
+  const comment = `timestamp:1765700000\tfile:${name}\tversion:${version}`;
+  execFileSync("minisign", ["-S", ...(legacy ? ["-l"] : []), "-s", key.sec, "-m", file, "-x", sig, "-t", comment], {
+    stdio: "ignore",
+  });
   return readFileSync(sig, "utf8");
 }
 
@@ -238,7 +245,7 @@ test("the install replaces a copy of the dev host with the next version, which a
   const next = path.join(buildDir, "tests/quarn-devhost-next");
   const nextBytes = await readFile(next);
   routes.set("/next", nextBytes);
-  routes.set("/latest.json", manifest(nextVersion, { file: "/next", signature: sign(releaseKey, next, { legacy: true }) }));
+  routes.set("/latest.json", manifest(nextVersion, { file: "/next", signature: sign(releaseKey, next, { legacy: true, name: "next" }) }));
   await chmod(copy, 0o751);
 
   const child = spawn(copy, [], {
@@ -267,7 +274,7 @@ test("the install replaces a copy of the dev host with the next version, which a
     assert.equal((await stat(copy)).mode & 0o7777, 0o751);
     assert.deepEqual(await readdir(folder), ["quarn-devhost"], "no temporary file stays behind");
 
-    routes.set("/latest.json", manifest(laterVersion, { file: "/next", signature: sign(releaseKey, next) }));
+    routes.set("/latest.json", manifest(laterVersion, { file: "/next", signature: sign(releaseKey, next, { name: "next", version: laterVersion }) }));
     const response = await fetch(`${second.origin}/__quarn/invoke`, {
       method: "POST",
       headers: { "X-Quarn-Token": second.searchParams.get("token") },

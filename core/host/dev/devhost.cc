@@ -211,6 +211,7 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
       res.status = 404;
       return;
     }
+    for (const Header& header : kServedFileHeaders) res.set_header(header.name, header.value);
     auto file = std::make_shared<platform::RegularFile>(std::move(*opened));
     res.set_content_provider(file->size(), file_type_for(path),
                              [file](size_t offset, size_t length, httplib::DataSink& sink) {

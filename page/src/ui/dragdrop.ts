@@ -11,6 +11,7 @@ import { state, tab } from "../state";
 import type { View } from "../views";
 import { el } from "./dom";
 import { rowAt } from "./listmouse";
+import { nameText } from "../names";
 
 async function drop(e: DragEvent): Promise<void> {
   const data = e.dataTransfer?.getData(DRAG_TYPE) ?? "";
@@ -23,7 +24,7 @@ async function drop(e: DragEvent): Promise<void> {
   const copy = e.ctrlKey || e.metaKey;
   const done = await transfer(paths, dest, !copy);
   if (typeof done !== "number" || done === 0) return;
-  notice(`${copy ? "Copied" : "Moved"} ${done} item(s) to ${state.paths.baseName(dest)}`);
+  notice(`${copy ? "Copied" : "Moved"} ${done} item(s) to ${nameText(state.paths.baseName(dest))}`);
   await reload();
 }
 
