@@ -15,9 +15,7 @@
 #include "core/platform/dir.h"
 #include "core/platform/process.h"
 #include "core/projects/detector.h"
-#include "core/text/number.h"
-#include "core/text/text.h"
-#include "core/text/trim.h"
+#include "core/projects/git_answers.h"
 
 namespace quarn::projects {
 namespace {
@@ -116,15 +114,6 @@ std::optional<std::string> git_output(Runs& runs, std::initializer_list<const ch
   return std::move(run->out);
 }
 
-// The same, decoded and trimmed.
-std::optional<std::string> git_query(Runs& runs, std::initializer_list<const char*> question,
-                                     std::vector<std::string> environment = probe_environment()) {
-  auto out = git_output(runs, question, std::move(environment));
-  if (!out) return std::nullopt;
-  std::string decoded = text::lossy_utf8(*out);
-  return std::string(text::trim(decoded));
-}
-
 // A filter driver runs whatever its config entries say whenever status must
 // read a file whose attributes name it, and the names are the repository's
 // own choice. So the probe first asks git which drivers the repository's
@@ -138,23 +127,8 @@ std::vector<std::string> repository_filters(Runs& runs) {
   // "-z": pairs of scope and name, each ended by a NUL; exit code 1 is "none".
   auto listed = git_output(runs, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
   if (!listed) return environment;
-  std::vector<std::string> drivers;
-  std::string_view rest = *listed;
-  while (!rest.empty()) {
-    size_t scope_end = rest.find('\0');
-    size_t name_end = scope_end == std::string_view::npos ? scope_end : rest.find('\0', scope_end + 1);
-    if (name_end == std::string_view::npos) break;
-    std::string_view scope = rest.substr(0, scope_end);
-    std::string_view name = rest.substr(scope_end + 1, name_end - scope_end - 1);
-    rest.remove_prefix(name_end + 1);
-    // "filter.<driver>.<key>", the driver free to hold dots of its own.
-    size_t first = name.find('.'), last = name.rfind('.');
-    if (scope == "system" || scope == "global" || first == last) continue;
-    std::string driver(name.substr(first + 1, last - first - 1));
-    if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) drivers.push_back(std::move(driver));
-  }
   size_t count = 0;
-  for (const std::string& driver : drivers) {
+  for (const std::string& driver : repository_filter_drivers(*listed)) {
     // An emptied driver that is also "required" would fail every read.
     for (auto [key, value] : {std::pair{"clean", ""}, {"smudge", ""}, {"process", ""}, {"required", "false"}}) {
       environment.push_back("GIT_CONFIG_KEY_" + std::to_string(count) + "=filter." + driver + "." + key);
@@ -166,29 +140,6 @@ std::vector<std::string> repository_filters(Runs& runs) {
   return environment;
 }
 
-std::optional<std::string> non_empty(std::optional<std::string> answer) {
-  if (answer && answer->empty()) return std::nullopt;
-  return answer;
-}
-
-// One porcelain line per changed path; the answer is already trimmed.
-std::uint32_t count_lines(const std::optional<std::string>& answer) {
-  if (!answer || answer->empty()) return 0;
-  std::uint32_t lines = 1;
-  for (char c : *answer) lines += c == '\n';
-  return lines;
-}
-
-std::optional<double> parse_time(const std::optional<std::string>& answer) {
-  if (!answer) return std::nullopt;
-  return text::parse_float(*answer);
-}
-
-std::uint32_t parse_count(const std::optional<std::string>& answer) {
-  if (!answer) return 0;
-  return text::parse_unsigned<std::uint32_t>(*answer).value_or(0);
-}
-
 ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   ProjectInfo info;
   info.path = folder;
@@ -196,12 +147,13 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   info.git = platform::metadata(platform::join(folder, ".git"), /*follow=*/true).ok();
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
   Runs runs{gate, folder};
-  info.branch = non_empty(git_query(runs, {"branch", "--show-current"}));
-  info.dirty =
-      count_lines(git_query(runs, {"status", "--porcelain", "--ignore-submodules=dirty"}, repository_filters(runs)));
-  info.last_commit = parse_time(git_query(runs, {"log", "-1", "--format=%ct"}));
-  info.remote = non_empty(git_query(runs, {"remote", "get-url", "origin"}));
-  info.ahead = parse_count(git_query(runs, {"rev-list", "--count", "@{u}..HEAD"}));
+  GitAnswers answers;
+  answers.branch = git_output(runs, {"branch", "--show-current"});
+  answers.status = git_output(runs, {"status", "--porcelain", "--ignore-submodules=dirty"}, repository_filters(runs));
+  answers.last_commit = git_output(runs, {"log", "-1", "--format=%ct"});
+  answers.remote = git_output(runs, {"remote", "get-url", "origin"});
+  answers.ahead = git_output(runs, {"rev-list", "--count", "@{u}..HEAD"});
+  read_git_answers(answers, info);
   if (runs.timed_out) {
     // A repository that keeps git waiting answers as one git cannot read,
     // not with half of its answers.
