@@ -145,8 +145,8 @@ Expected<Done> settle_before_restart(const std::string& program) {
     return Done{};
   }
   if (auto back = platform::rename_over(previous, program); !back) {
-    return Error{"the new version of Quarn could not start (" + problem + "), and putting the previous one back failed: " +
-                 back.error().message()};
+    return Error{"the new version of Quarn could not start (" + problem +
+                 "), and putting the previous one back failed: " + back.error().message()};
   }
   return Error{"the new version of Quarn could not start (" + problem + "); the previous version was put back"};
 }

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -685,7 +685,8 @@ TEST(Fetch, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
 TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
   for (bool legacy : {false, true}) {
     write_file(program, program_of(kRunning));
-    server.put("/latest.json", manifest(kNext, "/program", key.sign(release_file, legacy, release_comment("program", kNext))));
+    server.put("/latest.json",
+               manifest(kNext, "/program", key.sign(release_file, legacy, release_comment("program", kNext))));
     update::Updater updater(settings());
     auto offer = updater.check();
     ASSERT_TRUE(offer.ok() && offer->has_value()) << (offer ? "no offer" : offer.error().message);
@@ -710,9 +711,9 @@ TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
 
 TEST_F(Releases, ANewProgramThatCannotStartIsRolledBack) {
   // Signed, whole, of this system's format: only running it shows the fault.
-  server.put("/latest.json",
-             manifest(kNext, "/program",
-                      serve_signed("/program", program_of(kNext, /*starts=*/false), release_comment("program", kNext))));
+  server.put("/latest.json", manifest(kNext, "/program",
+                                      serve_signed("/program", program_of(kNext, /*starts=*/false),
+                                                   release_comment("program", kNext))));
   update::Updater updater(settings());
   auto offer = updater.check();
   ASSERT_TRUE(offer.ok() && offer->has_value());

@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
   const std::string bytes((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
   const std::string marker = "\nquarn-test-version=";
   const auto at = bytes.rfind(marker);
-  const std::string version =
-      at == std::string::npos ? "none" : bytes.substr(at + marker.size(), bytes.find('\n', at + 1) - at - marker.size());
+  const std::string version = at == std::string::npos
+                                  ? "none"
+                                  : bytes.substr(at + marker.size(), bytes.find('\n', at + 1) - at - marker.size());
   if (argc == 2 && std::string(argv[1]) == "--version") {
     if (bytes.find("\nquarn-test-start=fails\n") != std::string::npos) return 1;
     std::cout << "Quarn " << version << "\n";
