@@ -452,6 +452,8 @@ std::string json_text(const std::string& s) {
   for (char c : s) {
     if (c == '\n') {
       out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
     } else {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
@@ -702,7 +704,8 @@ TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
     EXPECT_EQ(read_file(bin + "/quarn.previous"), program_of(kRunning));
     // The installed file runs as the new version.
     EXPECT_EQ(run_ok(program, {}), kNext + "\n");
-    ASSERT_TRUE(update::settle_before_restart(program).ok());
+    auto settled = update::settle_before_restart(program);
+    ASSERT_TRUE(settled.ok()) << settled.error().message;
     EXPECT_EQ(read_file(program), read_file(release_file));
     update::forget_previous_program(program);
     EXPECT_EQ(names_in(bin), std::vector<std::string>{"quarn"});

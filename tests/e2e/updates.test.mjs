@@ -292,3 +292,65 @@ test("the install replaces a copy of the dev host with the next version, which a
     await rm(folder, { recursive: true, force: true });
   }
 });
+
+test("a new version that cannot start is rolled back: the restart starts the previous program again", async () => {
+  const folder = await mkdtemp(path.join(os.tmpdir(), "quarn-e2e-rollback-"));
+  const copy = path.join(folder, "quarn-devhost");
+  await copyFile(path.join(buildDir, "quarn-devhost"), copy);
+  await chmod(copy, 0o751);
+  const before = await readFile(copy);
+  // A whole program of this system, correctly signed for this release, that
+  // fails as soon as it runs.
+  const broken = path.join(keys, "broken");
+  await writeFile(
+    broken,
+    Buffer.concat([
+      await readFile(path.join(buildDir, "tests/quarn_test_release")),
+      Buffer.from(`\nquarn-test-version=${nextVersion}\nquarn-test-start=fails\n`),
+    ]),
+  );
+  routes.set("/broken", () => readFile(broken));
+  routes.set("/latest.json", manifest(nextVersion, { file: "/broken", signature: sign(releaseKey, broken, { name: "broken" }) }));
+
+  const child = spawn(copy, [], {
+    env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", ...updaterEnv() },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let errors = "";
+  child.stderr.on("data", (chunk) => (errors += chunk));
+  const lines = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const nextLine = () =>
+    Promise.race([
+      lines.next().then((r) => r.value),
+      new Promise((_, reject) => setTimeout(() => reject(new Error("the dev host printed no address")), 60_000)),
+    ]);
+  let page;
+  try {
+    const first = new URL(await nextLine());
+    page = await openQuarn(browser, { url: first.href });
+    await button(page).waitFor({ timeout: 10_000 });
+    await button(page).click();
+
+    // The same process starts again, from the previous program put back.
+    const second = new URL(await nextLine());
+    assert.equal(child.exitCode, null, "the process was replaced, not ended");
+    assert.match(errors, /the new version of Quarn could not start \(it ended with code 1\); the previous version was put back/);
+    assert.ok((await readFile(copy)).equals(before), "the previous program is back");
+    assert.equal((await stat(copy)).mode & 0o7777, 0o751);
+    assert.deepEqual(await readdir(folder), ["quarn-devhost"]);
+    const response = await fetch(`${second.origin}/__quarn/invoke`, {
+      method: "POST",
+      headers: { "X-Quarn-Token": second.searchParams.get("token") },
+      body: JSON.stringify({ cmd: "updater:check", args: {} }),
+    });
+    const { ok } = await response.json();
+    assert.equal(ok.currentVersion, projectVersion);
+  } finally {
+    await page?.close();
+    if (child.exitCode === null) {
+      child.kill("SIGTERM");
+      await once(child, "exit");
+    }
+    await rm(folder, { recursive: true, force: true });
+  }
+});

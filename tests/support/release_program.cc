@@ -12,13 +12,16 @@
 int main(int argc, char** argv) {
   std::ifstream self("/proc/self/exe", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
-  const std::string marker = "\nquarn-test-version=";
+  // Made at run time, so the program's own text never holds the markers.
+  const std::string prefix = "\nquarn-test-";
+  const std::string marker = prefix + "version=";
+  const std::string fails = prefix + "start=fails\n";
   const auto at = bytes.rfind(marker);
   const std::string version = at == std::string::npos
                                   ? "none"
                                   : bytes.substr(at + marker.size(), bytes.find('\n', at + 1) - at - marker.size());
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    if (bytes.find("\nquarn-test-start=fails\n") != std::string::npos) return 1;
+    if (bytes.find(fails) != std::string::npos) return 1;
     std::cout << "Quarn " << version << "\n";
     return 0;
   }
