@@ -42,11 +42,12 @@ function onScreen(selector) {
         range.setStart(node, i);
         range.setEnd(node, i + size);
         const box = range.getBoundingClientRect();
-        if (box.width > 0) drawnChars.push({ x: box.left + box.width / 2, y: Math.round(box.top), c: text.slice(i, i + size) });
+        if (box.width > 0) drawnChars.push({ x: box.left + box.width / 2, c: text.slice(i, i + size) });
         i += size;
       }
     }
-    drawnChars.sort((a, b) => a.y - b.y || a.x - b.x);
+    // One line each: the order on screen is the order from left to right.
+    drawnChars.sort((a, b) => a.x - b.x);
     return drawnChars.map((d) => d.c).join("");
   });
 }
@@ -64,6 +65,8 @@ test("an overriding name reads in its own order, the override shown, in the list
 
   await page.locator("#preview .pvtitle").waitFor();
   assert.equal(await onScreen("#preview .pvtitle"), shown);
+  // The long path on one line, so left to right is its whole order.
+  await page.addStyleTag({ content: "#preview .pvpath { white-space: nowrap !important; overflow: visible !important; }" });
   assert.ok((await onScreen("#preview .pvpath")).endsWith(`/files/${shown}`), await onScreen("#preview .pvpath"));
 
   await page.keyboard.press("Delete");

@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { launchChromium, openQuarn, startDevhost } from "./harness.mjs";
+import { launchChromium, startDevhost, started } from "./harness.mjs";
 
 let host;
 let browser;
@@ -50,11 +50,15 @@ function hostileSvg(parent, made) {
 test("an SVG with script opened as a document runs no command and shows no script result", async () => {
   const svg = path.join(dir, "picture.svg");
   await writeFile(svg, hostileSvg(dir, "made-by-the-picture"));
-  const page = await openQuarn(browser, host);
+  // The page and a second tab in one browser session: the tab has the
+  // page's cookie, as a tab opened from the preview's picture would.
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(host.url);
+  await started(page);
   try {
-    // A second tab of the same browser session: it has the page's cookie.
     const url = await page.evaluate((p) => window.__quarn.fileUrl(p), svg);
-    const tab = await page.context().newPage();
+    const tab = await context.newPage();
     const response = await tab.goto(new URL(url, host.origin).href);
     assert.equal(response.status(), 200);
     const headers = response.headers();
@@ -84,6 +88,6 @@ test("an SVG with script opened as a document runs no command and shows no scrip
     }, url);
     assert.equal(width, 40);
   } finally {
-    await page.close();
+    await context.close();
   }
 });
