@@ -229,9 +229,26 @@ test("a version with markup is shown as plain text in the button", async () => {
   const page = await openQuarn(browser, host);
   try {
     await button(page).waitFor({ timeout: 10_000 });
-    assert.equal(await button(page).textContent(), `Update to ${version} and restart`);
+    // Cut to a button's worth, as text.
+    assert.equal(await button(page).textContent(), `Update to ${version.slice(0, 31)}… and restart`);
     assert.equal(await page.locator("#doUpdate img, #status img").count(), 0);
     assert.equal(await page.evaluate(() => window.pwned), undefined);
+  } finally {
+    await page.close();
+    await host.stop();
+  }
+});
+
+test("a very long pre-release version is cut, and the button stays a button's width", async () => {
+  // As long as one environment variable may be (the probe host reads it from one).
+  const version = `1.0.0-${"a".repeat(120_000)}`;
+  const host = await startDevhost({ env: { QUARN_PROBE_UPDATE_VERSION: version } });
+  const page = await openQuarn(browser, host);
+  try {
+    await button(page).waitFor({ timeout: 10_000 });
+    assert.equal(await button(page).textContent(), `Update to 1.0.0-${"a".repeat(25)}… and restart`);
+    const width = await button(page).evaluate((b) => b.getBoundingClientRect().width);
+    assert.ok(width < 400, `the button is ${width} px wide`);
   } finally {
     await page.close();
     await host.stop();
