@@ -21,12 +21,29 @@ Result<std::string> program_path();
 // Whether this user may create files in `folder` and rename them there.
 bool can_write_folder(const std::string& folder);
 
+// Whether users other than this one may create, remove or rename files in
+// `folder` (it is group- or world-writable, or another user than this one
+// or the administrator owns it): such a user could swap a file there between
+// its check and its use.
+bool others_may_write_folder(const std::string& folder);
+
 // Puts `bytes` in place of the file at `path` so that the path always names
 // either the old file or the whole new one: the bytes go to a new file
 // beside it, are synced, get the old file's mode and are renamed over it in
-// one step. On any failure the old file stays as it was and the new one is
-// removed.
-Status replace_file(const std::string& path, std::string_view bytes);
+// one step. With `previous` given, the old file stays reachable there (a
+// second name for it, made before the rename; an earlier file of that name
+// is replaced). On any failure the old file stays as it was and the new one
+// is removed.
+Status replace_file(const std::string& path, std::string_view bytes, const std::string& previous = {});
+
+// Whether a file (or anything) exists at `path`, links not followed.
+bool file_exists(const std::string& path);
+
+// Renames `from` over `to` in one step (the same folder).
+Status rename_over(const std::string& from, const std::string& to);
+
+// Removes the file at `path`; a missing file is no failure.
+Status remove_file(const std::string& path);
 
 // Starts the program at `path` with `args` (its own name first) in place of
 // this process, keeping its id and the environment it started with (see

@@ -14,9 +14,7 @@
 #include "core/platform/dir.h"
 #include "core/platform/process.h"
 #include "core/projects/detector.h"
-#include "core/text/number.h"
-#include "core/text/text.h"
-#include "core/text/trim.h"
+#include "core/projects/git_answers.h"
 
 namespace quarn::projects {
 namespace {
@@ -121,15 +119,6 @@ std::optional<std::string> git_output(Runs& runs, const std::vector<const char*>
   return git_output_in(runs, runs.folder, question, std::move(environment));
 }
 
-// The same, decoded and trimmed.
-std::optional<std::string> git_query(Runs& runs, const std::vector<const char*>& question,
-                                     std::vector<std::string> environment = probe_environment()) {
-  auto out = git_output(runs, question, std::move(environment));
-  if (!out) return std::nullopt;
-  std::string decoded = text::lossy_utf8(*out);
-  return std::string(text::trim(decoded));
-}
-
 // A filter driver runs whatever its config entries say whenever status must
 // read a file whose attributes name it, and the names are the repository's
 // own choice. So the probe first asks git which drivers the repository's
@@ -144,18 +133,7 @@ void add_filters(Runs& runs, const std::string& folder, std::vector<std::string>
   auto listed =
       git_output_in(runs, folder, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});
   if (!listed) return;
-  std::string_view rest = *listed;
-  while (!rest.empty()) {
-    size_t scope_end = rest.find('\0');
-    size_t name_end = scope_end == std::string_view::npos ? scope_end : rest.find('\0', scope_end + 1);
-    if (name_end == std::string_view::npos) break;
-    std::string_view scope = rest.substr(0, scope_end);
-    std::string_view name = rest.substr(scope_end + 1, name_end - scope_end - 1);
-    rest.remove_prefix(name_end + 1);
-    // "filter.<driver>.<key>", the driver free to hold dots of its own.
-    size_t first = name.find('.'), last = name.rfind('.');
-    if (scope == "system" || scope == "global" || first == last) continue;
-    std::string driver(name.substr(first + 1, last - first - 1));
+  for (std::string& driver : repository_filter_drivers(*listed)) {
     if (std::find(drivers.begin(), drivers.end(), driver) == drivers.end()) drivers.push_back(std::move(driver));
   }
 }
@@ -212,29 +190,6 @@ std::pair<std::vector<const char*>, std::vector<std::string>> status_question(Ru
   return {std::move(question), std::move(environment)};
 }
 
-std::optional<std::string> non_empty(std::optional<std::string> answer) {
-  if (answer && answer->empty()) return std::nullopt;
-  return answer;
-}
-
-// One porcelain line per changed path; the answer is already trimmed.
-std::uint32_t count_lines(const std::optional<std::string>& answer) {
-  if (!answer || answer->empty()) return 0;
-  std::uint32_t lines = 1;
-  for (char c : *answer) lines += c == '\n';
-  return lines;
-}
-
-std::optional<double> parse_time(const std::optional<std::string>& answer) {
-  if (!answer) return std::nullopt;
-  return text::parse_float(*answer);
-}
-
-std::uint32_t parse_count(const std::optional<std::string>& answer) {
-  if (!answer) return 0;
-  return text::parse_unsigned<std::uint32_t>(*answer).value_or(0);
-}
-
 ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   ProjectInfo info;
   info.path = folder;
@@ -242,13 +197,14 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   info.git = platform::metadata(platform::join(folder, ".git"), /*follow=*/true).ok();
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
   Runs runs{gate, folder};
-  info.branch = non_empty(git_query(runs, {"branch", "--show-current"}));
+  GitAnswers answers;
+  answers.branch = git_output(runs, {"branch", "--show-current"});
   auto [status, status_env] = status_question(runs);
-  std::optional<std::string> changes = git_query(runs, status, std::move(status_env));
-  info.dirty = count_lines(changes);
-  info.last_commit = parse_time(git_query(runs, {"log", "-1", "--format=%ct"}));
-  info.remote = non_empty(git_query(runs, {"remote", "get-url", "origin"}));
-  info.ahead = parse_count(git_query(runs, {"rev-list", "--count", "@{u}..HEAD"}));
+  answers.status = git_output(runs, status, std::move(status_env));
+  answers.last_commit = git_output(runs, {"log", "-1", "--format=%ct"});
+  answers.remote = git_output(runs, {"remote", "get-url", "origin"});
+  answers.ahead = git_output(runs, {"rev-list", "--count", "@{u}..HEAD"});
+  read_git_answers(answers, info);
   if (runs.timed_out) {
     // A repository that keeps git waiting answers as one git cannot read,
     // not with half of its answers.
@@ -256,7 +212,7 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   }
   // Without an answer to status, the 0 changes and the missing remote are
   // not facts about the working copy.
-  info.git_unknown = !changes.has_value();
+  info.git_unknown = !answers.status.has_value();
   return info;
 }
 

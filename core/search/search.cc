@@ -93,7 +93,12 @@ Walk walk(const std::string& root, const Query& query, HitBuffer& best, const Ou
       done.truncated = true;
       break;
     }
-    platform::scan_folder(folder, visit);  // a folder that cannot be read is skipped
+    // A folder gone or closed to this user is skipped, as it is not there
+    // for them. Any other failure (a path longer than the system takes, no
+    // descriptor to spare) leaves part of the tree unread: the reply says so.
+    if (auto scanned = platform::scan_folder(folder, visit); !scanned && !platform::is_out_of_reach(scanned.error())) {
+      done.truncated = true;
+    }
   }
   return done;
 }

@@ -7,6 +7,51 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Whether arrays and objects in `text` nest deeper than `limit` levels,
+// counted on the text itself before any document is built: nothing that
+// reads the document afterwards (building it, writing it, freeing it) may
+// recurse once per level of what a server sent.
+bool nests_deeper(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The manifest's text parsed, refusing what is not JSON or nests too deep.
+Expected<Json> parse_checked(std::string_view text) {
+  if (nests_deeper(text, kMostManifestNesting)) {
+    return Error{"the release manifest nests deeper than " + std::to_string(kMostManifestNesting) + " levels"};
+  }
+  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return Error{"the release manifest is not valid JSON"};
+  return doc;
+}
+
+// The document's own text for the page, without the byte order mark and
+// the white space around it that the parser skipped.
+std::string own_text(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first, last - first + 1));
+}
+
 bool digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
   if (at + n > s.size()) return false;
   value = 0;
@@ -100,8 +145,9 @@ std::optional<std::string> rfc3339_problem(std::string_view s) {
 
 Expected<Release> read_manifest(std::string_view text) {
   if (text.size() > kMaxManifestBytes) return Error{"the release manifest is larger than 1 MiB"};
-  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return Error{"the release manifest is not valid JSON"};
+  auto parsed_doc = parse_checked(text);
+  if (!parsed_doc) return parsed_doc.error();
+  const Json& doc = *parsed_doc;
   if (!doc.is_object()) return Error{"the release manifest is not a JSON object"};
 
   Release release;
@@ -109,6 +155,9 @@ Expected<Release> read_manifest(std::string_view text) {
   if (!version) return version.error();
   if (!*version) return Error{"the release manifest has no `version`"};
   release.version = **version;
+  if (release.version.size() > kMostVersionChars) {
+    return Error{"invalid value for `version`: longer than " + std::to_string(kMostVersionChars) + " characters"};
+  }
   auto parsed = parse_version(release.version);
   if (!parsed) return Error{"invalid value for `version`: " + parsed.error().message};
   release.parsed = std::move(*parsed);
@@ -123,14 +172,16 @@ Expected<Release> read_manifest(std::string_view text) {
   }
   release.pub_date = std::move(*pub_date);
 
-  release.raw_json = doc.dump();
+  // Kept as the server wrote it: writing the document anew would recurse
+  // through it and lose nothing the page needs.
+  release.raw_json = own_text(text);
   return release;
 }
 
 Expected<Download> download_for(const Release& release, std::string_view target) {
-  Json doc = Json::parse(release.raw_json, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return Error{"the release manifest is not valid JSON"};
-  return download_in(doc, target);
+  auto doc = parse_checked(release.raw_json);
+  if (!doc) return doc.error();
+  return download_in(*doc, target);
 }
 
 }  // namespace quarn::update

@@ -16,6 +16,10 @@ namespace quarn::update {
 // Larger manifests and programs are refused before they are read to the end.
 inline constexpr std::size_t kMaxManifestBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxProgramBytes = std::size_t{512} << 20;
+// A manifest is a few levels deep; deeper nesting is refused unread.
+inline constexpr std::size_t kMostManifestNesting = 16;
+// A version longer than this is no release's (and would not fit a button).
+inline constexpr std::size_t kMostVersionChars = 64;
 
 // Where one system's program is, and its signature file's text.
 struct Download {
@@ -28,7 +32,7 @@ struct Release {
   Version parsed;
   std::optional<std::string> notes;
   std::optional<std::string> pub_date;  // a valid RFC 3339 date-time when present
-  std::string raw_json;                 // the whole manifest, keys in its own order
+  std::string raw_json;                 // the whole manifest's own text
 };
 
 // Reads the manifest's version, notes and date; a release that is not newer

@@ -88,7 +88,7 @@ Expected<PublicKey> parse_public_key(std::string_view setting) {
   return key_from_line(setting);
 }
 
-Expected<Done> verify_signature(const PublicKey& key, std::string_view signature, std::string_view data) {
+Expected<std::string> verify_signature(const PublicKey& key, std::string_view signature, std::string_view data) {
   if (sodium_init() < 0) return Error{"the signature checker could not start"};
   auto text = file_text(signature);
   if (!text) return Error{"the signature is malformed: it is not a minisign signature file"};
@@ -134,7 +134,26 @@ Expected<Done> verify_signature(const PublicKey& key, std::string_view signature
   if (!verifies(reinterpret_cast<const unsigned char*>(global->data()), signed_comment, key)) {
     return Error{"the signature's trusted comment does not verify"};
   }
-  return Done{};
+  return std::string(lines[2].substr(kTrusted.size()));
+}
+
+Expected<SignedRelease> signed_release(std::string_view comment) {
+  std::optional<std::string> file, version;
+  for (std::size_t at = 0; at <= comment.size();) {
+    std::size_t tab = comment.find('\t', at);
+    if (tab == std::string_view::npos) tab = comment.size();
+    const std::string_view field = comment.substr(at, tab - at);
+    for (auto [name, value] : {std::pair{std::string_view("file:"), &file}, {"version:", &version}}) {
+      if (!field.starts_with(name)) continue;
+      if (*value) return Error{"the signature's trusted comment names its `" + std::string(name) + "` twice"};
+      *value = std::string(field.substr(name.size()));
+    }
+    at = tab + 1;
+  }
+  if (!file || !version) {
+    return Error{"the signature does not name the release it signs (its trusted comment needs `file:` and `version:`)"};
+  }
+  return SignedRelease{std::move(*file), std::move(*version)};
 }
 
 }  // namespace quarn::update

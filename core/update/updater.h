@@ -47,8 +47,11 @@ class Updater {
   // Refused before anything is fetched where this copy cannot be replaced.
   Expected<std::optional<UpdateOffer>> check();
 
-  // Downloads the offer's program, verifies its signature and puts it in
-  // place of the running program; the caller then restarts.
+  // Downloads the offer's program, verifies its signature, that the
+  // signature names this release (the file and the offered version, newer
+  // than the running one) and that the file can be this system's program,
+  // and puts it in place of the running program, keeping the running one as
+  // previous_program(); the caller then restarts.
   Expected<Done> download_and_install(std::uint64_t rid);
 
   // Built with the updater on: this copy is not the package manager's.
@@ -59,8 +62,30 @@ class Updater {
 
   UpdaterSettings settings_;
   std::mutex mutex_;  // checks and installs run on workers
-  std::map<std::uint64_t, Download> offers_;
+  struct Offer {
+    Download download;
+    std::string version;
+  };
+  std::map<std::uint64_t, Offer> offers_;
   std::uint64_t next_rid_ = 1;
 };
+
+// Programs are at least this long (an empty or cut file never is one) and
+// at most kMaxProgramBytes.
+inline constexpr std::size_t kMinProgramBytes = std::size_t{16} << 10;
+
+// Where an install keeps the program it replaced: beside it, until the new
+// one has started once.
+std::string previous_program(const std::string& program);
+
+// Before a restart after an install: whether the new program starts (it
+// runs with --version and must name itself). When it does not, the
+// previous program is put back and the sentence says so; with no install
+// pending there is nothing to do.
+Expected<Done> settle_before_restart(const std::string& program);
+
+// Called by a program that has started: the previous program is no longer
+// needed.
+void forget_previous_program(const std::string& program);
 
 }  // namespace quarn::update

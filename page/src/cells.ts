@@ -7,6 +7,7 @@ import { escapeHtml } from "./escape";
 import { formatDate, formatSize, typeText } from "./formats";
 import { fileIcon, folderIcon, icon } from "./icons";
 import type { Entry, ProjectInfo } from "./types";
+import { nameHtml } from "./names";
 
 /** A branch name cut to 22 characters: a longer one keeps 21 and "…". */
 export function shortBranch(name: string | null): string {
@@ -32,7 +33,7 @@ export function projectCell(entry: Entry, info: ProjectInfo | undefined): string
   if (gitUnknown(info)) {
     out += `<span class="unk">${GIT_NO_ANSWER}</span>`;
   } else if (info?.git) {
-    out += `<span class="br">${icon("branch", 12)}<span class="bn">${escapeHtml(shortBranch(info.branch))}</span></span> `;
+    out += `<span class="br">${icon("branch", 12)}<span class="bn">${nameHtml(shortBranch(info.branch))}</span></span> `;
     out += info.dirty ? `<span class="dirty">±${info.dirty}</span>` : '<span class="clean">✓</span>';
     if (!info.remote) out += ' <span class="bad" title="No remote: not backed up">⚠</span>';
   }
@@ -65,7 +66,7 @@ export function entryRow(entry: Entry, index: number, marks: RowMarks, info: Pro
   const link = title !== null ? '<span class="lnk" aria-label="link">↪</span>' : "";
   return (
     `<div class="${cls}" data-i="${index}"${marks.draggable ? ' draggable="true"' : ""}>` +
-    `<span class="c nm${entry.hidden ? " hid" : ""}"${title !== null ? ` title="${escapeHtml(title)}"` : ""}>${ico}<span class="t">${escapeHtml(entry.name)}</span>${link}</span>` +
+    `<span class="c nm${entry.hidden ? " hid" : ""}"${title !== null ? ` title="${escapeHtml(title)}"` : ""}>${ico}<span class="t">${nameHtml(entry.name)}</span>${link}</span>` +
     `<span class="c pj">${projectCell(entry, info)}</span>` +
     `<span class="c md">${formatDate(entry.modified, nowMs)}</span>` +
     `<span class="c ty">${escapeHtml(typeText(entry))}</span>` +

@@ -12,6 +12,7 @@ import type { PathOps } from "./paths";
 import type { FrecencyRecord } from "./settings";
 import type { Opener, Platform, SearchHit, SearchResult } from "./types";
 import type { WorkspaceMap } from "./workspaces";
+import { nameHtml, nameParts } from "./names";
 
 export const SECTION = {
   projects: "Workspace projects",
@@ -164,14 +165,14 @@ export function searchMessage(result: SearchResult, grouping: (n: number) => str
  * case; plain when `hl` is empty or occurs only as scattered characters.
  */
 export function highlight(label: string, hl: string): string {
-  if (hl === "") return escapeHtml(label);
+  if (hl === "") return nameParts(label);
   const lowerLabel = label.toLowerCase();
   // Lower-casing that changes a length (a few letters do) would shift the
   // found position against the label: such a label is shown plain.
   const at = lowerLabel.length === label.length ? lowerLabel.indexOf(hl.toLowerCase()) : -1;
-  if (at < 0) return escapeHtml(label);
+  if (at < 0) return nameParts(label);
   const end = at + hl.length;
-  return escapeHtml(label.slice(0, at)) + `<mark>${escapeHtml(label.slice(at, end))}</mark>` + escapeHtml(label.slice(end));
+  return nameParts(label.slice(0, at)) + `<mark>${nameParts(label.slice(at, end))}</mark>` + nameParts(label.slice(end));
 }
 
 /** The palette's rows as markup: section headings, items, then the message. */
@@ -186,8 +187,8 @@ export function paletteMarkup(items: PaletteItem[], selected: number, message: s
     html +=
       `<div class="it${i === selected ? " on" : ""}" data-pi="${i}">` +
       `<span class="ic">${escapeHtml(item.icon)}</span>` +
-      `<span class="lb">${highlight(item.label, item.hl)}</span>` +
-      `<span class="p">${escapeHtml(item.detail)}</span></div>`;
+      `<span class="lb"><bdi>${highlight(item.label, item.hl)}</bdi></span>` +
+      `<span class="p">${nameHtml(item.detail)}</span></div>`;
   });
   if (message !== null) html += `<div class="msg">${escapeHtml(message)}</div>`;
   return html;

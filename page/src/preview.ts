@@ -14,6 +14,7 @@ import { entryIcon } from "./cells";
 import { icon } from "./icons";
 import type { PathOps } from "./paths";
 import type { Entry, Location, Opener, Platform, ProjectInfo } from "./types";
+import { nameHtml } from "./names";
 
 /** Shown as pictures, by the Entry's (lower case) extension. */
 export const IMAGE_EXTS = new Set(["png", "jpg", "jpeg", "gif", "webp", "bmp", "svg", "ico", "avif"]);
@@ -151,7 +152,7 @@ export function pathMarkup(path: string): string {
 function header(tile: string, title: string, sub: string): string {
   return (
     `<div class="pvhead"><div class="pvtile">${tile}</div><div class="pvid">` +
-    `<div class="pvtitle">${escapeHtml(title)}</div><div class="pvpath">${pathMarkup(sub)}</div></div></div>`
+    `<div class="pvtitle">${nameHtml(title)}</div><div class="pvpath">${pathMarkup(sub)}</div></div></div>`
   );
 }
 

@@ -12,6 +12,7 @@ import { formatAge } from "./formats";
 import { cssImage, folderIcon, icon } from "./icons";
 import { filterText, keepEntry } from "./listing";
 import type { Entry, ProjectInfo } from "./types";
+import { nameHtml, nameText } from "./names";
 
 export const NO_PROJECTS =
   "No projects detected in this folder. Quarn looks for .git, package.json, Cargo.toml, .sln and similar.";
@@ -83,7 +84,7 @@ export function cardMarkup(entry: Entry, info: ProjectInfo | undefined, selected
   const style = badge === colour ? `--lc:${colour}` : `--lc:${colour};--bc:${badge}`;
   return (
     `<button class="pc${selected ? " sel" : ""}" data-path="${escapeHtml(entry.path)}" style="${style}">` +
-    `<span class="pt"><i class="pfi"></i><span class="pn">${escapeHtml(entry.name)}</span>${kindTag(kind)}</span>` +
+    `<span class="pt"><i class="pfi"></i><span class="pn">${nameHtml(entry.name)}</span>${kindTag(kind)}</span>` +
     `<span class="pm">${meta}</span></button>`
   );
 }
@@ -128,10 +129,10 @@ export function sections(
 }
 
 function familyRow({ family }: { family: Family }, index: number, button: string): string {
-  const names = family.members.join(", ");
   return (
-    `<div class="fam"><b class="fn">${escapeHtml(family.name)}</b>` +
-    `<span class="fm" title="${escapeHtml(names)}">${family.members.length} folders · ${escapeHtml(names)}</span>` +
+    `<div class="fam"><b class="fn">${nameHtml(family.name)}</b>` +
+    `<span class="fm" title="${escapeHtml(family.members.map(nameText).join(", "))}">${family.members.length} folders · ` +
+    `${family.members.map(nameHtml).join(", ")}</span>` +
     `<button class="btn pri" data-fam="${index}">${escapeHtml(button)}</button></div>`
   );
 }

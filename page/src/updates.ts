@@ -28,7 +28,16 @@ export async function checkForUpdates(withNotices: boolean): Promise<void> {
   }
   state.pendingUpdate = offer;
   invalidate("status");
-  if (withNotices) notice("Version " + offer.version + " is available");
+  if (withNotices) notice("Version " + shownVersion(offer.version) + " is available");
+}
+
+/** Versions longer than this are cut where the page shows them. */
+export const MOST_VERSION_CHARS = 32;
+
+/** A version as the page shows it: a long pre-release cut to a button's worth, with "…". */
+export function shownVersion(version: string): string {
+  const chars = Array.from(version);
+  return chars.length > MOST_VERSION_CHARS ? chars.slice(0, MOST_VERSION_CHARS - 1).join("") + "…" : version;
 }
 
 export async function installUpdate(): Promise<void> {

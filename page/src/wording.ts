@@ -4,6 +4,7 @@
 // Linux build says what a Linux desktop calls the same places.
 
 import type { Platform } from "./types";
+import { nameText } from "./names";
 
 export interface Wording {
   /** The menu item and the dialog button that move files away. */
@@ -42,6 +43,6 @@ export function perPlatform(key: keyof Wording): Record<Platform, string> {
 
 /** The trash dialog's question: one name in double quotes, or the count. */
 export function trashQuestion(names: string[], platform: Platform): string {
-  const what = names.length === 1 ? `"${names[0]}"` : `${names.length} items`;
+  const what = names.length === 1 ? `"${nameText(names[0])}"` : `${names.length} items`;
   return `Move ${what} to ${WORDING[platform].bin}?`;
 }

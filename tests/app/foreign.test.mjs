@@ -91,6 +91,50 @@ describe("foreign pages in the real program", { timeout: 180_000 }, () => {
     assert.deepEqual(await readdir(folder), []);
   });
 
+  test("a local SVG holding script, opened as a document or framed, runs nothing", async () => {
+    const svg = path.join(os.tmpdir(), `quarn-foreign-${process.pid}.svg`);
+    const script = /<script>([\s\S]*)<\/script>/.exec(attack(folder, "from-svg"))[1];
+    await writeFile(
+      svg,
+      `<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect width="40" height="40"/>` +
+        `<script><![CDATA[${script}]]></script></svg>`,
+    );
+    try {
+      const url = await quarn.session.execute("return window.__quarn.fileUrl(arguments[0]);", svg);
+      // Served with a policy that forbids script, the type taken as given.
+      const headers = await quarn.session.execute(
+        `return fetch(arguments[0]).then((r) => [r.status, r.headers.get("content-security-policy"),
+           r.headers.get("x-content-type-options")]);`,
+        url,
+      );
+      assert.equal(headers[0], 200);
+      assert.match(headers[1], /(^|;)\s*sandbox\b/);
+      assert.match(headers[1], /script-src 'none'/);
+      assert.equal(headers[2], "nosniff");
+      // As a picture, the page still shows it.
+      assert.equal(
+        await quarn.session.execute(
+          "const img = new Image(); img.src = arguments[0]; return img.decode().then(() => img.naturalWidth);",
+          url,
+        ),
+        40,
+      );
+      await quarn.session.execute(
+        `const frame = document.createElement("iframe");
+         frame.src = arguments[0];
+         frame.className = "foreign-frame";
+         document.body.append(frame);`,
+        url,
+      );
+      await assertStillOwnPage();
+      await quarn.session.execute('for (const f of document.querySelectorAll(".foreign-frame")) f.remove();');
+      await quarn.session.execute("location.href = arguments[0];", url);
+      await assertStillOwnPage();
+    } finally {
+      await rm(svg, { force: true });
+    }
+  });
+
   test("frames of another origin never load, so never reach the bridge", async () => {
     await quarn.session.execute(
       `for (const src of arguments) {

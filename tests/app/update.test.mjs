@@ -106,7 +106,11 @@ test("the program installs the next version over itself, restarts, and the next 
   const sec = path.join(folder, "release.key");
   execFileSync("minisign", ["-G", "-W", "-p", pub, "-s", sec], { stdio: "ignore" });
   const next = program("quarn-next");
-  execFileSync("minisign", ["-S", "-s", sec, "-m", next, "-x", path.join(folder, "next.minisig")], { stdio: "ignore" });
+  // The trusted comment names the release: the served file and its version.
+  const comment = `timestamp:1765700000\tfile:quarn\tversion:${nextVersion}`;
+  execFileSync("minisign", ["-S", "-s", sec, "-m", next, "-x", path.join(folder, "next.minisig"), "-t", comment], {
+    stdio: "ignore",
+  });
   const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
   const manifest = (version) =>
     JSON.stringify({
@@ -150,13 +154,14 @@ test("the program installs the next version over itself, restarts, and the next 
   });
   assert.ok((await readFile(copy)).equals(nextBytes));
   assert.equal((await stat(copy)).mode & 0o7777, 0o755);
-  assert.deepEqual(await readdir(bin), ["quarn"]);
 
-  // The same process, started anew from the new file.
+  // The same process, started anew from the new file, which no longer
+  // needs the previous program the install kept beside it.
   await stopGroup(first.driver);
   routes.set("/latest.json", manifest(laterVersion));
   const second = await attach(inspector);
   assert.equal(quarn.exitCode, null, "the process was replaced, not ended");
+  assert.deepEqual(await readdir(bin), ["quarn"]);
   const answer = await second.session.invoke("updater:check");
   assert.equal(answer.ok?.currentVersion, nextVersion, JSON.stringify(answer));
   assert.equal(answer.ok?.version, laterVersion);

@@ -342,6 +342,25 @@ TEST(Search, TheBudgetCoversReadingTheHits) {
   }
 }
 
+TEST(Search, AFolderDeeperThanAPathMayBeIsNeverSkippedInSilence) {
+  TempDir tmp;
+  // 40 levels of 120-byte names: about 4,900 bytes of path below the root.
+  const std::string name(120, 'd');
+  quarn::testing::make_chain(tmp / "deep", 40, name, /*beside=*/false);
+  write_file(tmp / "deep/near-bottom.txt", "x");
+  auto result = search::search(tmp / "deep", "bottom", 50);
+  // The near file is found; the one past the path limit cannot be, and the
+  // reply says the walk did not reach everything.
+  ASSERT_EQ(result.hits.size(), 1u);
+  EXPECT_EQ(result.hits[0].name, "near-bottom.txt");
+  EXPECT_TRUE(result.truncated);
+  // A tree within the limit is walked whole, and says so.
+  quarn::testing::make_chain(tmp / "shallow", 10, name, false);
+  auto whole = search::search(tmp / "shallow", "bottom", 50);
+  ASSERT_EQ(whole.hits.size(), 1u);
+  EXPECT_FALSE(whole.truncated);
+}
+
 TEST(Search, ARootThatCannotBeReadGivesNothing) {
   TempDir tmp;
   write_file(tmp / "file", "x");

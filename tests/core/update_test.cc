@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "core/app/version.h"
@@ -159,6 +161,35 @@ TEST(Manifest, FaultsAreNamed) {
   }
 }
 
+TEST(Manifest, DeepNestingIsRefusedWithoutRecursingThroughIt) {
+  // A server's 16,000 or 100,000 levels once crashed the check at start,
+  // on every start while the manifest stayed.
+  for (std::size_t levels : {16000u, 100000u}) {
+    for (const char* open_close : {"[]", "{}"}) {
+      std::string deep;
+      for (std::size_t i = 0; i < levels; ++i) deep += open_close[0] == '[' ? "[" : "{\"a\":";
+      deep += "1";
+      deep += std::string(levels, open_close[1]);
+      auto r = update::read_manifest(R"({"version":"0.3.0","extra":)" + deep + "}");
+      ASSERT_FALSE(r.ok()) << levels;
+      EXPECT_EQ(r.error().message, "the release manifest nests deeper than 16 levels");
+    }
+  }
+  // Brackets inside strings are text, not nesting; a few real levels pass.
+  auto r = update::read_manifest(R"({"version":"0.3.0","notes":")" + std::string(1000, '[') +
+                                 R"(\"[{","platforms":{"linux-x86_64":{"url":"u","signature":"s","x":[[[1]]]}}})");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(update::download_for(*r, "linux-x86_64")->url, "u");
+}
+
+TEST(Manifest, AnOverlongVersionIsRefused) {
+  const std::string version = "1.0.0-" + std::string(900000, 'a');
+  auto r = update::read_manifest(R"({"version":")" + version + "\"}");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "invalid value for `version`: longer than 64 characters");
+  EXPECT_TRUE(update::read_manifest(R"({"version":"1.0.0-)" + std::string(58, 'a') + "\"}").ok());
+}
+
 TEST(Manifest, PicksTheDownloadForThisSystem) {
   struct Case {
     const char* platforms;
@@ -254,9 +285,10 @@ struct SigningKey {
     setting = run_ok("base64", {"-w0", pub});
   }
   // The signature file's text for `file`, prehashed or in the legacy form.
-  std::string sign(const std::string& file, bool legacy = false) const {
+  std::string sign(const std::string& file, bool legacy = false,
+                   const std::string& comment = "quarn test release") const {
     const std::string sig = file + ".minisig";
-    std::vector<std::string> args = {"-S", "-s", sec, "-m", file, "-x", sig, "-t", "quarn test release"};
+    std::vector<std::string> args = {"-S", "-s", sec, "-m", file, "-x", sig, "-t", comment};
     if (legacy) args.insert(args.begin() + 1, "-l");
     run_ok("minisign", args);
     return read_file(sig);
@@ -286,7 +318,8 @@ TEST_F(Signatures, BothAlgorithmsVerifyAndMinisignAgrees) {
     // The algorithm really differs: "Ed" legacy, "ED" prehashed.
     EXPECT_EQ(base64_decode(sig_line(sig)).substr(0, 2), legacy ? "Ed" : "ED");
     auto verified = update::verify_signature(public_key(), sig, read_file(file));
-    EXPECT_TRUE(verified.ok()) << (legacy ? "legacy: " : "prehashed: ") << verified.error().message;
+    ASSERT_TRUE(verified.ok()) << (legacy ? "legacy: " : "prehashed: ") << verified.error().message;
+    EXPECT_EQ(*verified, "quarn test release") << "the trusted comment comes back";
     // The manifest form: the signature file's text in base64.
     auto b64 = run_ok("base64", {"-w0", file + ".minisig"});
     EXPECT_TRUE(update::verify_signature(public_key(), b64, read_file(file)).ok());
@@ -421,6 +454,8 @@ std::string json_text(const std::string& s) {
   for (char c : s) {
     if (c == '\n') {
       out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
     } else {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
@@ -457,8 +492,24 @@ const std::string kBelow = app::kVersionPatch > 0
                            : app::kVersionMajor > 0 ? version_text(app::kVersionMajor - 1, 9, 9)
                                                     : kRunning + "-0";
 
-// A program file that says which version it is when run.
-std::string program_of(const std::string& version) { return "#!/bin/sh\necho " + version + "\n"; }
+// A program file of this system that says which version it is when run
+// (tests/support/release_program.cc), optionally one that cannot start.
+std::string program_of(const std::string& version, bool starts = true) {
+  return read_file(QUARN_TEST_RELEASE) + "\nquarn-test-version=" + version + "\n" +
+         (starts ? "" : "quarn-test-start=fails\n");
+}
+
+// The trusted comment a release's signature carries.
+std::string release_comment(const std::string& file, const std::string& version) {
+  return "timestamp:1765700000\tfile:" + file + "\tversion:" + version;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class Releases : public ::testing::Test {
  protected:
@@ -468,8 +519,8 @@ class Releases : public ::testing::Test {
     write_file(release_file, program_of(kNext) + std::string(200000, '#') + "\n");
     server.put("/program", read_file(release_file));
     server.put("/truncated", read_file(release_file).substr(0, 1000));
-    good_sig = key.sign(release_file);
-    foreign_sig = other.sign(release_file);
+    good_sig = key.sign(release_file, false, release_comment("program", kNext));
+    foreign_sig = other.sign(release_file, false, release_comment("program", kNext));
     std::string corrupted = read_file(release_file);
     corrupted[5] ^= 0x20;
     server.put("/corrupted", corrupted);
@@ -495,10 +546,18 @@ class Releases : public ::testing::Test {
   // The folder holds the program and nothing else.
   void expect_untouched() {
     EXPECT_EQ(read_file(program), program_of(kRunning));
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(bin)) names.push_back(e.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"quarn"});
+    EXPECT_EQ(names_in(bin), std::vector<std::string>{"quarn"});
   }
+
+  // Serves `bytes` at `path` and answers their signature file's text,
+  // signed with `comment`.
+  std::string serve_signed(const std::string& path, const std::string& bytes, const std::string& comment) {
+    const std::string file = dir / ("served" + std::to_string(++served_));
+    write_file(file, bytes);
+    server.put(path, bytes);
+    return key.sign(file, false, comment);
+  }
+  int served_ = 0;
 
   TempDir dir;
   TempDir keys;
@@ -630,7 +689,8 @@ TEST(Fetch, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
 TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
   for (bool legacy : {false, true}) {
     write_file(program, program_of(kRunning));
-    server.put("/latest.json", manifest(kNext, "/program", key.sign(release_file, legacy)));
+    server.put("/latest.json",
+               manifest(kNext, "/program", key.sign(release_file, legacy, release_comment("program", kNext))));
     update::Updater updater(settings());
     auto offer = updater.check();
     ASSERT_TRUE(offer.ok() && offer->has_value()) << (offer ? "no offer" : offer.error().message);
@@ -640,12 +700,103 @@ TEST_F(Releases, AVerifiedProgramReplacesTheOldOneKeepingItsMode) {
     struct stat st {};
     ASSERT_EQ(stat(program.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0751u);
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(bin)) names.push_back(e.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"quarn"}) << "no temporary file stays behind";
+    // No temporary file stays behind; the replaced program stays until the
+    // new one has started.
+    EXPECT_EQ(names_in(bin), (std::vector<std::string>{"quarn", "quarn.previous"}));
+    EXPECT_EQ(read_file(bin + "/quarn.previous"), program_of(kRunning));
     // The installed file runs as the new version.
     EXPECT_EQ(run_ok(program, {}), kNext + "\n");
+    auto settled = update::settle_before_restart(program);
+    ASSERT_TRUE(settled.ok()) << settled.error().message;
+    EXPECT_EQ(read_file(program), read_file(release_file));
+    update::forget_previous_program(program);
+    EXPECT_EQ(names_in(bin), std::vector<std::string>{"quarn"});
   }
+}
+
+TEST_F(Releases, ANewProgramThatCannotStartIsRolledBack) {
+  // Signed, whole, of this system's format: only running it shows the fault.
+  server.put("/latest.json", manifest(kNext, "/program",
+                                      serve_signed("/program", program_of(kNext, /*starts=*/false),
+                                                   release_comment("program", kNext))));
+  update::Updater updater(settings());
+  auto offer = updater.check();
+  ASSERT_TRUE(offer.ok() && offer->has_value());
+  ASSERT_TRUE(updater.download_and_install((*offer)->rid).ok());
+  EXPECT_EQ(read_file(program), program_of(kNext, false));
+  auto settled = update::settle_before_restart(program);
+  ASSERT_FALSE(settled.ok());
+  EXPECT_EQ(settled.error().message,
+            "the new version of Quarn could not start (it ended with code 1); the previous version was put back");
+  expect_untouched();
+  EXPECT_EQ(run_ok(program, {}), kRunning + "\n");
+  // With nothing installed, a restart has nothing to check.
+  EXPECT_TRUE(update::settle_before_restart(program).ok());
+  expect_untouched();
+}
+
+TEST_F(Releases, OnlyAProgramOfThisSystemSignedForThisReleaseIsInstalled) {
+  std::string elf = read_file("/proc/self/exe");
+  ASSERT_GT(elf.size(), 4u << 20);
+  std::string random(100000, '\0');
+  std::mt19937 bits(7);
+  for (char& c : random) c = static_cast<char>(bits());
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::string comment;
+    std::string message;
+  } cases[] = {
+      {"an empty file", "", release_comment("program", kNext),
+       "the download cannot be Quarn's program: it is only 0 bytes long, too short for a program"},
+      {"a truncated program", elf.substr(0, 1 << 20), release_comment("program", kNext),
+       "the download cannot be Quarn's program: it is cut short: a part it loads is missing"},
+      {"random bytes", random, release_comment("program", kNext),
+       "the download cannot be Quarn's program: it is not an ELF executable"},
+      {"an older release signed as itself", program_of(kBelow), release_comment("program", kBelow),
+       "the signature is for version " + kBelow + ", but the release manifest offers " + kNext},
+      {"the running release again", program_of(kRunning), release_comment("program", kRunning),
+       "the signature is for version " + kRunning + ", but the release manifest offers " + kNext},
+      {"another file's signature", program_of(kNext), release_comment("quarn-devhost", kNext),
+       "the signature is for the file quarn-devhost, but the download is program"},
+      {"a signature that names no release", program_of(kNext), "quarn test release",
+       "the signature does not name the release it signs (its trusted comment needs `file:` and `version:`)"},
+      {"a version named twice", program_of(kNext), release_comment("program", kNext) + "\tversion:" + kBelow,
+       "the signature's trusted comment names its `version:` twice"},
+  };
+  for (const Case& c : cases) {
+    server.put("/latest.json", manifest(kNext, "/program", serve_signed("/program", c.bytes, c.comment)));
+    update::Updater updater(settings());
+    auto offer = updater.check();
+    ASSERT_TRUE(offer.ok() && offer->has_value()) << c.what;
+    auto installed = updater.download_and_install((*offer)->rid);
+    ASSERT_FALSE(installed.ok()) << c.what;
+    EXPECT_EQ(installed.error().message, c.message) << c.what;
+    expect_untouched();
+  }
+}
+
+TEST_F(Releases, AFolderOtherUsersMayChangeIsNeverUpdatedIn) {
+  server.put("/latest.json", manifest(kNext));
+  for (mode_t mode : {0777, 0775, 01777, 0757}) {
+    chmod(bin.c_str(), mode);
+    update::Updater updater(settings());
+    auto offer = updater.check();
+    ASSERT_FALSE(offer.ok()) << std::oct << mode;
+    EXPECT_EQ(offer.error().message,
+              "Quarn is installed in " + bin +
+                  ", which other users may change too; it updates itself only in a folder no other user may change");
+  }
+  EXPECT_EQ(server.requests, 0) << "nothing is fetched";
+  chmod(bin.c_str(), 0755);
+  update::Updater updater(settings());
+  auto offer = updater.check();
+  ASSERT_TRUE(offer.ok() && offer->has_value());
+  // Made writable for others between the offer and the install.
+  chmod(bin.c_str(), 0777);
+  EXPECT_FALSE(updater.download_and_install((*offer)->rid).ok());
+  chmod(bin.c_str(), 0755);
+  expect_untouched();
 }
 
 TEST_F(Releases, NothingUnverifiedIsEverInstalled) {

@@ -29,10 +29,17 @@ function makeKey(name) {
   return { pub, sec };
 }
 
-/** The signature file's text for `file`, made with `key`. */
-function sign(key, file, { legacy = false } = {}) {
+/**
+ * The signature file's text for `file`, made with `key`; its trusted comment
+ * names the release as the updater checks it (the served file's name and
+ * its version).
+ */
+function sign(key, file, { legacy = false, name = "program", version = nextVersion } = {}) {
   const sig = `${file}.${path.basename(key.sec)}.minisig`;
-  execFileSync("minisign", ["-S", ...(legacy ? ["-l"] : []), "-s", key.sec, "-m", file, "-x", sig], { stdio: "ignore" });
+  const comment = `timestamp:1765700000\tfile:${name}\tversion:${version}`;
+  execFileSync("minisign", ["-S", ...(legacy ? ["-l"] : []), "-s", key.sec, "-m", file, "-x", sig, "-t", comment], {
+    stdio: "ignore",
+  });
   return readFileSync(sig, "utf8");
 }
 
@@ -222,9 +229,26 @@ test("a version with markup is shown as plain text in the button", async () => {
   const page = await openQuarn(browser, host);
   try {
     await button(page).waitFor({ timeout: 10_000 });
-    assert.equal(await button(page).textContent(), `Update to ${version} and restart`);
+    // Cut to a button's worth, as text.
+    assert.equal(await button(page).textContent(), `Update to ${version.slice(0, 31)}… and restart`);
     assert.equal(await page.locator("#doUpdate img, #status img").count(), 0);
     assert.equal(await page.evaluate(() => window.pwned), undefined);
+  } finally {
+    await page.close();
+    await host.stop();
+  }
+});
+
+test("a very long pre-release version is cut, and the button stays a button's width", async () => {
+  // As long as one environment variable may be (the probe host reads it from one).
+  const version = `1.0.0-${"a".repeat(120_000)}`;
+  const host = await startDevhost({ env: { QUARN_PROBE_UPDATE_VERSION: version } });
+  const page = await openQuarn(browser, host);
+  try {
+    await button(page).waitFor({ timeout: 10_000 });
+    assert.equal(await button(page).textContent(), `Update to 1.0.0-${"a".repeat(25)}… and restart`);
+    const width = await button(page).evaluate((b) => b.getBoundingClientRect().width);
+    assert.ok(width < 400, `the button is ${width} px wide`);
   } finally {
     await page.close();
     await host.stop();
@@ -238,7 +262,7 @@ test("the install replaces a copy of the dev host with the next version, which a
   const next = path.join(buildDir, "tests/quarn-devhost-next");
   const nextBytes = await readFile(next);
   routes.set("/next", nextBytes);
-  routes.set("/latest.json", manifest(nextVersion, { file: "/next", signature: sign(releaseKey, next, { legacy: true }) }));
+  routes.set("/latest.json", manifest(nextVersion, { file: "/next", signature: sign(releaseKey, next, { legacy: true, name: "next" }) }));
   await chmod(copy, 0o751);
 
   const child = spawn(copy, [], {
@@ -267,7 +291,7 @@ test("the install replaces a copy of the dev host with the next version, which a
     assert.equal((await stat(copy)).mode & 0o7777, 0o751);
     assert.deepEqual(await readdir(folder), ["quarn-devhost"], "no temporary file stays behind");
 
-    routes.set("/latest.json", manifest(laterVersion, { file: "/next", signature: sign(releaseKey, next) }));
+    routes.set("/latest.json", manifest(laterVersion, { file: "/next", signature: sign(releaseKey, next, { name: "next", version: laterVersion }) }));
     const response = await fetch(`${second.origin}/__quarn/invoke`, {
       method: "POST",
       headers: { "X-Quarn-Token": second.searchParams.get("token") },
@@ -276,6 +300,68 @@ test("the install replaces a copy of the dev host with the next version, which a
     const { ok } = await response.json();
     assert.equal(ok.currentVersion, nextVersion);
     assert.equal(ok.version, laterVersion);
+  } finally {
+    await page?.close();
+    if (child.exitCode === null) {
+      child.kill("SIGTERM");
+      await once(child, "exit");
+    }
+    await rm(folder, { recursive: true, force: true });
+  }
+});
+
+test("a new version that cannot start is rolled back: the restart starts the previous program again", async () => {
+  const folder = await mkdtemp(path.join(os.tmpdir(), "quarn-e2e-rollback-"));
+  const copy = path.join(folder, "quarn-devhost");
+  await copyFile(path.join(buildDir, "quarn-devhost"), copy);
+  await chmod(copy, 0o751);
+  const before = await readFile(copy);
+  // A whole program of this system, correctly signed for this release, that
+  // fails as soon as it runs.
+  const broken = path.join(keys, "broken");
+  await writeFile(
+    broken,
+    Buffer.concat([
+      await readFile(path.join(buildDir, "tests/quarn_test_release")),
+      Buffer.from(`\nquarn-test-version=${nextVersion}\nquarn-test-start=fails\n`),
+    ]),
+  );
+  routes.set("/broken", () => readFile(broken));
+  routes.set("/latest.json", manifest(nextVersion, { file: "/broken", signature: sign(releaseKey, broken, { name: "broken" }) }));
+
+  const child = spawn(copy, [], {
+    env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", ...updaterEnv() },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let errors = "";
+  child.stderr.on("data", (chunk) => (errors += chunk));
+  const lines = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const nextLine = () =>
+    Promise.race([
+      lines.next().then((r) => r.value),
+      new Promise((_, reject) => setTimeout(() => reject(new Error("the dev host printed no address")), 60_000)),
+    ]);
+  let page;
+  try {
+    const first = new URL(await nextLine());
+    page = await openQuarn(browser, { url: first.href });
+    await button(page).waitFor({ timeout: 10_000 });
+    await button(page).click();
+
+    // The same process starts again, from the previous program put back.
+    const second = new URL(await nextLine());
+    assert.equal(child.exitCode, null, "the process was replaced, not ended");
+    assert.match(errors, /the new version of Quarn could not start \(it ended with code 1\); the previous version was put back/);
+    assert.ok((await readFile(copy)).equals(before), "the previous program is back");
+    assert.equal((await stat(copy)).mode & 0o7777, 0o751);
+    assert.deepEqual(await readdir(folder), ["quarn-devhost"]);
+    const response = await fetch(`${second.origin}/__quarn/invoke`, {
+      method: "POST",
+      headers: { "X-Quarn-Token": second.searchParams.get("token") },
+      body: JSON.stringify({ cmd: "updater:check", args: {} }),
+    });
+    const { ok } = await response.json();
+    assert.equal(ok.currentVersion, projectVersion);
   } finally {
     await page?.close();
     if (child.exitCode === null) {

@@ -92,7 +92,7 @@ describe("rows", () => {
   it("fades hidden names and escapes names from the disk", () => {
     const html = entryRow(entry({ name: '<i>"x"</i>', hidden: true }), 0, { selected: false, cut: false }, undefined, now);
     expect(html).toContain('<span class="c nm hid">');
-    expect(html).toContain('<span class="t">&lt;i&gt;&quot;x&quot;&lt;/i&gt;</span>');
+    expect(html).toContain('<span class="t"><bdi>&lt;i&gt;&quot;x&quot;&lt;/i&gt;</bdi></span>');
   });
 
   it("writes a date heading as a row of its own", () => {

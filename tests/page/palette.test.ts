@@ -217,9 +217,9 @@ describe("the palette's markup", () => {
     const html = paletteMarkup(items, 1, EMPTY_HINT);
     expect(html).toBe(
       '<div class="sec">Workspace projects</div>' +
-        '<div class="it" data-pi="0"><span class="ic">▤</span><span class="lb"><mark>qu</mark>arn</span><span class="p">W · /p/quarn</span></div>' +
+        '<div class="it" data-pi="0"><span class="ic">▤</span><span class="lb"><bdi><mark>qu</mark>arn</bdi></span><span class="p"><bdi>W · /p/quarn</bdi></span></div>' +
         '<div class="sec">Jump to</div>' +
-        '<div class="it on" data-pi="1"><span class="ic">↪</span><span class="lb"><mark>qu</mark>ux</span><span class="p">/s/quux</span></div>' +
+        '<div class="it on" data-pi="1"><span class="ic">↪</span><span class="lb"><bdi><mark>qu</mark>ux</bdi></span><span class="p"><bdi>/s/quux</bdi></span></div>' +
         '<div class="msg">Type to search this folder and everything under it. Start with &gt; for commands.</div>',
     );
   });

@@ -19,6 +19,7 @@
 #include "core/app/assets.h"
 #include "core/commands/dispatch.h"
 #include "core/host/bridge_script.h"
+#include "core/host/dev/request.h"
 #include "core/host/file_types.h"
 #include "core/platform/regular_file.h"
 #include "core/platform/resources.h"
@@ -119,17 +120,12 @@ std::string random_token() {
   return out.str();
 }
 
-std::string cookie_value(const httplib::Request& req, const std::string& name) {
-  std::string cookies = req.get_header_value("Cookie");
-  std::string key = name + "=";
-  for (size_t at = 0; at < cookies.size();) {
-    while (at < cookies.size() && (cookies[at] == ' ' || cookies[at] == ';')) ++at;
-    size_t end = cookies.find(';', at);
-    if (end == std::string::npos) end = cookies.size();
-    if (cookies.compare(at, key.size(), key) == 0) return cookies.substr(at + key.size(), end - at - key.size());
-    at = end;
-  }
-  return {};
+// The parts of a request the door looks at.
+RequestHead head_of(const httplib::Request& req) {
+  RequestHead head{req.get_header_value("Host"), std::nullopt, req.get_param_value("token"),
+                   req.get_header_value("Cookie"), req.get_header_value("X-Quarn-Token")};
+  if (req.has_header("Origin")) head.origin = req.get_header_value("Origin");
+  return head;
 }
 
 // The page's half of this host's transport: the request POSTed to
@@ -179,11 +175,7 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
 
   std::string own_host;  // "127.0.0.1:PORT", known once bound
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    const bool host_ok = req.get_header_value("Host") == own_host;
-    const bool origin_ok = !req.has_header("Origin") || req.get_header_value("Origin") == "http://" + own_host;
-    const bool token_ok = req.get_param_value("token") == token || cookie_value(req, kCookie) == token ||
-                          req.get_header_value("X-Quarn-Token") == token;
-    if (host_ok && origin_ok && token_ok) return httplib::Server::HandlerResponse::Unhandled;
+    if (admitted(head_of(req), own_host, token, kCookie)) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 403;
     res.set_content("Forbidden\n", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
@@ -212,6 +204,7 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
       res.status = 404;
       return;
     }
+    for (const Header& header : kServedFileHeaders) res.set_header(header.name, header.value);
     auto file = std::make_shared<platform::RegularFile>(std::move(*opened));
     res.set_content_provider(file->size(), file_type_for(path),
                              [file](size_t offset, size_t length, httplib::DataSink& sink) {

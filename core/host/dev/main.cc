@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
+  if (quarn::app::answer_version_or_settle(args)) return 0;
   quarn::update::Updater updater(quarn::app::updater_settings());
   const std::string program = quarn::app::updater_settings().program;
   const quarn::HostServices services = quarn::updater_services(updater, [args, program] {
@@ -20,8 +21,7 @@ int main(int argc, char** argv) {
     std::thread([args, program] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       std::cout << std::flush;
-      auto failed = quarn::platform::exec_program(program, args);
-      std::cerr << "quarn-devhost: cannot start " << program << " again: " << failed.error().message() << std::endl;
+      std::cerr << "quarn-devhost: " << quarn::app::restart_program(program, args) << std::endl;
     }).detach();
     return quarn::Reply::value("null");
   });

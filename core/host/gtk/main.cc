@@ -2,7 +2,8 @@
 // table, with the updater and the process service. A restart closes the
 // window first, so the page's storage is written out as after a normal
 // close, and then starts the program file anew with the same arguments:
-// after an update, that file is the new version.
+// after an update, that file is the new version, or the previous one again
+// when the new one cannot start.
 
 #include <cstddef>
 #include <iostream>
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
   quarn::platform::raise_open_file_limit();
   const std::vector<std::string> args(argv, argv + argc);
+  if (quarn::app::answer_version_or_settle(args)) return 0;
   quarn::update::Updater updater(quarn::app::updater_settings());
   const std::string program = quarn::app::updater_settings().program;
   bool restart = false;
@@ -28,8 +30,6 @@ int main(int argc, char** argv) {
   });
   const int code = quarn::host::gtk::run(quarn::command_table(), services, {argv, static_cast<std::size_t>(argc)});
   if (!restart) return code;
-  auto failed = quarn::platform::exec_program(program, args);
-  std::cerr << "error while running Quarn: cannot start " << program << " again: " << failed.error().message()
-            << std::endl;
+  std::cerr << "error while running Quarn: " << quarn::app::restart_program(program, args) << std::endl;
   return 1;
 }

@@ -8,6 +8,7 @@ namespace quarn::host::gtk {
 namespace {
 
 constexpr std::string_view kOwnOrigin = "quarn://app/";
+constexpr std::string_view kFilePathSegment = "fs/";
 
 std::string_view uri_of(WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -41,7 +42,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 }  // namespace
 
-bool is_own_page(std::string_view uri) { return uri.starts_with(kOwnOrigin); }
+bool is_own_page(std::string_view uri) {
+  // Local files are served under the page's origin for its pictures; opened
+  // as a document, one would be a page of that origin that gets the bridge.
+  return uri.starts_with(kOwnOrigin) && !uri.substr(kOwnOrigin.size()).starts_with(kFilePathSegment);
+}
 
 void keep_to_own_page(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

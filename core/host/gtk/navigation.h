@@ -11,7 +11,8 @@
 
 namespace quarn::host::gtk {
 
-// True when `uri` is a document of the page's own origin.
+// True when `uri` is a document of the page's own origin; a local file served
+// under that origin (quarn://app/fs/...) never is.
 bool is_own_page(std::string_view uri);
 
 // From now on `view` refuses every navigation away from its own origin.

@@ -38,13 +38,20 @@ GBytes* bytes_of(std::string text) {
       owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
 }
 
-void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status, const char* content_type) {
+// Local files carry the policy that keeps them from ever running as code.
+enum class Served { kOurs, kLocalFile };
+
+void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status, const char* content_type,
+            Served served = Served::kOurs) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type);
   // Also as a header, or the page's fetch() would not see the type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", content_type);
+  if (served == Served::kLocalFile) {
+    for (const Header& header : kServedFileHeaders) soup_message_headers_replace(headers, header.name, header.value);
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -184,7 +191,8 @@ void on_file_opened(GObject* source, GAsyncResult* result, gpointer data) {
   if (!stream) return refuse_file(std::move(pending), error);
   // WebKit reads the stream asynchronously, so a large picture never holds
   // up the main loop.
-  finish(pending->request, G_INPUT_STREAM(stream), pending->size, 200, file_type_for(pending->path));
+  finish(pending->request, G_INPUT_STREAM(stream), pending->size, 200, file_type_for(pending->path),
+         Served::kLocalFile);
   g_object_unref(stream);
 }
 

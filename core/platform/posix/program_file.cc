@@ -76,10 +76,42 @@ bool can_write_folder(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-Status replace_file(const std::string& path, std::string_view bytes) {
+bool others_may_write_folder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return true;
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return true;
+  return st.st_uid != ::geteuid() && st.st_uid != 0;
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+Status rename_over(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  return success();
+}
+
+Status remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return last_error();
+  return success();
+}
+
+Status replace_file(const std::string& path, std::string_view bytes, const std::string& previous) {
   struct stat old {};
   if (::stat(path.c_str(), &old) != 0) return last_error();
   if (!S_ISREG(old.st_mode)) return OsError{EINVAL};
+  if (!previous.empty()) {
+    // A second name for the old file, put in place in one step.
+    const std::string link = temporary_name(path);
+    if (::link(path.c_str(), link.c_str()) != 0) return last_error();
+    if (::rename(link.c_str(), previous.c_str()) != 0) {
+      const int saved = errno;
+      ::unlink(link.c_str());
+      return OsError{saved};
+    }
+  }
   const std::string temp = temporary_name(path);
   Status written = write_new_file(temp, bytes, old.st_mode & 07777);
   if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = last_error();

@@ -17,6 +17,7 @@ import { droppedPaths, uriList } from "../uris";
 import type { View } from "../views";
 import { el } from "./dom";
 import { rowAt } from "./listmouse";
+import { nameText } from "../names";
 
 const URI_LIST = "text/uri-list";
 
@@ -74,7 +75,7 @@ async function drop(e: DragEvent): Promise<void> {
   }
   if (done === undefined && paths.length > 0) done = await transfer(paths, dest.path, move);
   if (typeof done !== "number" || done === 0) return;
-  notice(`${move ? "Moved" : "Copied"} ${done} item(s) to ${state.paths.baseName(dest.path)}`);
+  notice(`${move ? "Moved" : "Copied"} ${done} item(s) to ${nameText(state.paths.baseName(dest.path))}`);
   if (move) {
     // What moved is no longer in this folder: it leaves the selection.
     const gone = new Set(paths);

@@ -13,6 +13,7 @@ import type { View } from "../views";
 import { trashQuestion, WORDING } from "../wording";
 import { addMembers, removeMembers } from "../workspaces";
 import { ask } from "./dialog";
+import { nameText } from "../names";
 
 /** Texts longer than this are named "path" in the notice instead of shown. */
 const NOTICE_TEXT_MAX = 60;
@@ -161,7 +162,7 @@ async function copyText(text: string): Promise<void> {
 function addToWorkspace(name: string, paths: readonly string[]): void {
   addMembers(state.settings.workspaces, name, paths);
   save("workspaces");
-  notice(`Added ${paths.length} to ${name}`);
+  notice(`Added ${paths.length} to ${nameText(name)}`);
   invalidateAll();
 }
 

@@ -19,14 +19,14 @@ import type { WorkspaceMap } from "../workspaces";
 import { ask } from "./dialog";
 import { el } from "./dom";
 import { showMenu } from "./menu";
+import { nameHtml, nameText } from "../names";
 
 let items: SideItem[] = [];
 
 function itemMarkup(item: SideItem, index: number, current: string): string {
-  const label = escapeHtml(item.label);
   return (
-    `<button class="si${item.key === current ? " on" : ""}" data-n="${index}" title="${label}">` +
-    `<span class="ic">${item.ico}</span><span class="lb">${label}</span>` +
+    `<button class="si${item.key === current ? " on" : ""}" data-n="${index}" title="${escapeHtml(nameText(item.label))}">` +
+    `<span class="ic">${item.ico}</span><span class="lb">${nameHtml(item.label)}</span>` +
     (item.count !== undefined ? `<span class="cnt">${item.count}</span>` : "") +
     "</button>"
   );

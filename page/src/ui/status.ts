@@ -8,6 +8,7 @@ import { statusItems } from "../status";
 import { isEntryRow } from "../types";
 import type { View } from "../views";
 import { el } from "./dom";
+import { shownVersion } from "../updates";
 
 function drawStatus(): void {
   const bar = el("status");
@@ -19,7 +20,7 @@ function drawStatus(): void {
   const items = statusItems(shown, state.entries, selectedEntries(), tab().sel.size, state.clipboard);
   let html = items.map((t) => `<span>${escapeHtml(t)}</span>`).join("");
   if (state.pendingUpdate) {
-    const label = labelOf("startUpdate", state.platform, state.pendingUpdate.version);
+    const label = labelOf("startUpdate", state.platform, shownVersion(state.pendingUpdate.version));
     html += `<button id="doUpdate" class="upd">${escapeHtml(label)}</button>`;
   }
   bar.innerHTML = html;

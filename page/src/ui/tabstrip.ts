@@ -9,6 +9,7 @@ import { activateTab, closeTab, openTab } from "../nav";
 import { state, tab } from "../state";
 import type { View } from "../views";
 import { el } from "./dom";
+import { nameHtml, nameText } from "../names";
 
 function drawTabs(): void {
   // The window's title names the shown folder (the window host follows it).
@@ -18,11 +19,11 @@ function drawTabs(): void {
   el("tabs").innerHTML =
     state.tabs
       .map((t, i) => {
-        const label = escapeHtml(locationLabel(t.loc, state.paths));
+        const label = locationLabel(t.loc, state.paths);
         return (
-          `<div class="tab${i === state.active ? " on" : ""}" data-i="${i}" title="${label}">` +
+          `<div class="tab${i === state.active ? " on" : ""}" data-i="${i}" title="${escapeHtml(nameText(label))}">` +
           icon(t.loc.kind === "ssh" ? "server" : "folder", 13) +
-          `<span class="tl">${label}</span>` +
+          `<span class="tl">${nameHtml(label)}</span>` +
           (several ? `<button class="x" data-x="${i}" title="${closeTitle}">${icon("x", 12)}</button>` : "") +
           "</div>"
         );

@@ -4,7 +4,6 @@
 // the bar never widens the window.
 
 import { buttonTitle, shortcut } from "../actions";
-import { escapeHtml } from "../escape";
 import { icon } from "../icons";
 import { crumbs } from "../location";
 import { foldedCrumbs } from "../placement";
@@ -18,6 +17,7 @@ import { homePath, state, tab } from "../state";
 import type { View } from "../views";
 import { el, show } from "./dom";
 import { showMenu } from "./menu";
+import { nameHtml } from "../names";
 
 let shown: Crumb[] = [];
 /** How many of the first crumbs are folded into the ellipsis crumb. */
@@ -30,7 +30,7 @@ function crumbsMarkup(from: number, ellipsis: boolean): string {
   let html = ellipsis ? '<button class="crumb more" data-c="more">…</button>' : "";
   for (let i = from; i < shown.length; i++) {
     if (i > 0 || ellipsis) html += '<span class="sep">›</span>';
-    html += `<button class="crumb${i === shown.length - 1 ? " last" : ""}" data-c="${i}">${escapeHtml(shown[i].label)}</button>`;
+    html += `<button class="crumb${i === shown.length - 1 ? " last" : ""}" data-c="${i}">${nameHtml(shown[i].label)}</button>`;
   }
   return html + '<span class="fill"></span>';
 }

@@ -1,0 +1,36 @@
+// How the git probe reads what git prints: the answers to its questions
+// become a record's fields, and the repository's config listing names the
+// filter drivers to switch off. Text from a repository of anyone's making,
+// so these take any bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/projects/git_probe.h"
+
+namespace quarn::projects {
+
+// git's standard output for each question, as printed; nothing where git
+// could not answer.
+struct GitAnswers {
+  std::optional<std::string> branch;       // branch --show-current
+  std::optional<std::string> status;       // status --porcelain
+  std::optional<std::string> last_commit;  // log -1 --format=%ct
+  std::optional<std::string> remote;       // remote get-url origin
+  std::optional<std::string> ahead;        // rev-list --count @{u}..HEAD
+};
+
+// Sets the branch, dirty count, last commit time, remote and ahead count
+// of `info` from the answers (decoded lossily, trimmed).
+void read_git_answers(const GitAnswers& answers, ProjectInfo& info);
+
+// The filter drivers the repository's own config defines, in first-seen
+// order, from the output of `git config -z --show-scope --name-only
+// --get-regexp ^filter\.` (pairs of scope and name, each ended by a NUL);
+// drivers of the system's and the user's config are left out.
+std::vector<std::string> repository_filter_drivers(std::string_view listed);
+
+}  // namespace quarn::projects
