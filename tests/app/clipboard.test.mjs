@@ -201,6 +201,8 @@ test("Ctrl+C on text selected in the preview copies that text and not the select
 });
 
 test("Other application… in a file's menu shows the desktop's chooser; closing it starts nothing", { timeout: 120_000 }, async () => {
+  // An earlier test's refusal may still be showing: start with no notice.
+  await waitFor("earlier notices to go", async () => (await toast())[1].includes("hidden"));
   await select("notes.txt");
   await session.execute(
     `const row = [...document.querySelectorAll('#rows .t')].find((t) => t.textContent === 'notes.txt').closest('.row');
@@ -225,5 +227,6 @@ test("Other application… in a file's menu shows the desktop's chooser; closing
   await waitFor("the chooser to close", async () => !(await listed()).includes(chooser));
   await run("xdotool", ["windowfocus", "--sync", main], quarn.env);
   // Nothing was started, and nothing was said: the user cancelled.
-  assert.notEqual((await toast())[1], "toast err");
+  const [said, kind] = await toast();
+  assert.notEqual(kind, "toast err", said);
 });
