@@ -14,7 +14,7 @@ import { entryIcon } from "./cells";
 import { icon } from "./icons";
 import type { PathOps } from "./paths";
 import type { Entry, Location, Opener, Platform, ProjectInfo } from "./types";
-import { nameHtml } from "./names";
+import { nameHtml, nameParts } from "./names";
 
 /** Shown as pictures, by the Entry's (lower case) extension. */
 export const IMAGE_EXTS = new Set(["png", "jpg", "jpeg", "gif", "webp", "bmp", "svg", "ico", "avif"]);
@@ -139,13 +139,14 @@ export function buttonsMarkup(buttons: readonly PaneButton[]): string {
  * A path as markup that wraps after its separators: each name with its
  * separator is a box of its own, so a narrow pane breaks the path between
  * folder names, never inside one at a hyphen (a name longer than the line
- * still breaks where it must).
+ * still breaks where it must). A directional control in a name shows as
+ * its mark, never reorders the path.
  */
 export function pathMarkup(path: string): string {
   if (path === "") return "";
   return path
     .split(/(?<=[/\\])/)
-    .map((piece) => `<span class="ps">${escapeHtml(piece)}</span>`)
+    .map((piece) => `<span class="ps">${nameParts(piece)}</span>`)
     .join("");
 }
 

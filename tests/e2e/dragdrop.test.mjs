@@ -170,9 +170,12 @@ describe("drag and drop with other programs", () => {
       assert.equal(await toast(), refusal);
       assert.equal(await page.locator("#toast").getAttribute("class"), "toast err");
     }
-    // A file that is gone meets the copy's own refusal.
+    // A file that is gone meets the copy's own refusal, led by what failed.
     await dropFromOutside({ "text/uri-list": uri(path.join(outside, "never there.txt")) });
-    await page.waitForFunction(() => document.getElementById("toast").className === "toast err" && document.getElementById("toast").textContent === "No such file or directory (os error 2)");
+    await page.waitForFunction(
+      (want) => document.getElementById("toast").className === "toast err" && document.getElementById("toast").textContent === want,
+      `Can't copy into ${files}: No such file or directory (os error 2)`,
+    );
   });
 
   test("a drag of neither files nor rows is not taken", async () => {

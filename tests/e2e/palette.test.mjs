@@ -52,7 +52,9 @@ async function paletteList() {
     nodes.map((n) => {
       if (n.classList.contains("sec")) return `## ${n.textContent}`;
       if (n.classList.contains("msg")) return `(${n.textContent})`;
-      const label = [...n.querySelector(".lb").childNodes].map((c) => (c.nodeName === "MARK" ? `[${c.textContent}]` : c.textContent)).join("");
+      // The label is isolated in a <bdi>; its marks are the found text.
+      const lb = n.querySelector(".lb");
+      const label = [...(lb.querySelector(":scope > bdi") ?? lb).childNodes].map((c) => (c.nodeName === "MARK" ? `[${c.textContent}]` : c.textContent)).join("");
       return `${n.classList.contains("on") ? "> " : ""}${n.querySelector(".ic").textContent} ${label} | ${n.querySelector(".p").textContent}`;
     }),
   );

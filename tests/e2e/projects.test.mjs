@@ -140,7 +140,8 @@ describe("cards", () => {
     await card("unpushed").click({ button: "right" });
     await drawn(page);
     assert.deepEqual(await page.$$eval("#projects .pc.sel .pn", (n) => n.map((x) => x.textContent)), ["unpushed"]);
-    assert.equal(await page.locator("#menu").isVisible(), true);
+    // The menu shows once it knows the applications for the selected folder.
+    await page.waitForSelector("#menu:not(.hidden)");
     assert.ok((await page.$$eval("#menu button", (b) => b.map((x) => x.textContent))).includes("Add to new workspace…"));
     await page.keyboard.press("Escape");
     await page.mouse.click(5, 5);
@@ -237,6 +238,13 @@ describe("a folder of many projects", () => {
   });
 
   test("leaving the view while cards still arrive, then coming back, shows them all", async () => {
+    // Until the git state is in, the view says it is waiting and draws no
+    // card: this starts once it is in, with the files view still shown.
+    const answered = page.waitForResponse((r) => r.url().includes("/__quarn/invoke") && r.request().postData()?.includes('"project_info"'));
+    await page.reload();
+    await at(page, "many");
+    await answered;
+    await drawn(page);
     // The view is left in the frame that drew its first screen, before any
     // later card is added.
     const firstScreen = await page.evaluate(

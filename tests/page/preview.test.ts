@@ -216,6 +216,7 @@ describe("a path in the pane's header", () => {
     ["C:\\Users\\ana\\My Documents", ["C:\\", "Users\\", "ana\\", "My Documents"]],
     ["/srv/<b>&x/", ["/", "srv/", "&lt;b&gt;&amp;x/"]],
     ["Workspace · 3 projects", ["Workspace · 3 projects"]],
+    ["/f/invoice\u202Efdp.exe", ["/", "f/", 'invoice<span class="bidi" title="U+202E RIGHT-TO-LEFT OVERRIDE">⟨RLO⟩</span>fdp.exe']],
     ["", []],
   ])("%j may break after its separators only", (path, pieces) => {
     expect(pathMarkup(path)).toBe(pieces.map((p) => `<span class="ps">${p}</span>`).join(""));

@@ -96,15 +96,15 @@ async function showContextMenu(x: number, y: number): Promise<void> {
  * The context menu asked for from the keyboard: under the selected row or
  * card in view (the cursor's first), else at the top of the list.
  */
-function showContextMenuFromKeys(): void {
+async function showContextMenuFromKeys(): Promise<void> {
   const sel = tab().sel;
   const area = el("listWrap").getBoundingClientRect();
   const inView = (r: DOMRect) => r.height > 0 && r.bottom > area.top && r.top < area.bottom;
   const rows = [...document.querySelectorAll<HTMLElement>("#rows .row.sel, #projects .pc.sel")].map((e) => e.getBoundingClientRect());
   const at = sel.size > 0 ? rows.find(inView) : undefined;
-  if (at) showContextMenu(at.left + 24, at.bottom);
-  else showContextMenu(area.left + 24, area.top + 24);
-  // From the keyboard, the first entry has the focus at once.
+  if (at) await showContextMenu(at.left + 24, at.bottom);
+  else await showContextMenu(area.left + 24, area.top + 24);
+  // From the keyboard, the first entry has the focus as soon as it shows.
   el("menu").querySelector<HTMLElement>("button[data-mi]")?.focus({ preventScroll: true });
 }
 
@@ -168,4 +168,4 @@ function wireMenu(): void {
   });
 }
 
-export const menuView: View = { wire: wireMenu, actions: { contextMenu: showContextMenuFromKeys } };
+export const menuView: View = { wire: wireMenu, actions: { contextMenu: () => void showContextMenuFromKeys() } };
