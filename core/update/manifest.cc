@@ -38,6 +38,10 @@ Expected<Json> parse_checked(std::string_view text) {
   if (nests_deeper(text, kMostManifestNesting)) {
     return Error{"the release manifest nests deeper than " + std::to_string(kMostManifestNesting) + " levels"};
   }
+  // The parser takes a NUL byte for the end of the text, so whatever follows
+  // one would pass unread and then travel on with the document's own text.
+  // No JSON text holds a raw NUL.
+  if (text.find('\0') != std::string_view::npos) return Error{"the release manifest is not valid JSON"};
   Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return Error{"the release manifest is not valid JSON"};
   return doc;

@@ -190,6 +190,18 @@ TEST(Manifest, AnOverlongVersionIsRefused) {
   EXPECT_TRUE(update::read_manifest(R"({"version":"1.0.0-)" + std::string(58, 'a') + "\"}").ok());
 }
 
+// Found by fuzzing: the parser stopped at a NUL and the text after it
+// travelled on to the page inside the offer.
+TEST(Manifest, ANulByteAnywhereIsRefused) {
+  for (const std::string text :
+       {std::string("{\"version\":\"0.3.0\"}\r\0 {\"version\":\"0.3.0\"}", 41),
+        std::string("{\"version\":\"0.3.0\"}\0", 20), std::string("\0{\"version\":\"0.3.0\"}", 20)}) {
+    auto r = update::read_manifest(text);
+    ASSERT_FALSE(r.ok()) << text.size();
+    EXPECT_EQ(r.error().message, "the release manifest is not valid JSON");
+  }
+}
+
 TEST(Manifest, PicksTheDownloadForThisSystem) {
   struct Case {
     const char* platforms;
