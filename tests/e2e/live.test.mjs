@@ -17,7 +17,7 @@ const many = Object.fromEntries(Array.from({ length: 80 }, (_, i) => [`n-${Strin
 
 let made = false;
 const suite = pageSuite(
-  { home: { shown: many, repos: {} } },
+  { home: { shown: many, few: { "one.txt": "1" }, repos: {} } },
   {
     open: async ({ browser, host, home }) => {
       if (!made) {
@@ -44,15 +44,30 @@ beforeEach(() => {
 });
 
 const shown = (name) => path.join(suite.home, "shown", name);
+/** Scrolls the list so the row at `index` is drawn (the rows are virtual). */
+const scrollToRow = (index) =>
+  page.locator("#list").evaluate((list, i) => {
+    const height = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row"));
+    list.scrollTop = Math.max(0, (i - 5) * height);
+  }, index);
+async function goTo(folder) {
+  await page.keyboard.press("Control+L");
+  await page.keyboard.insertText(path.join(suite.home, folder));
+  await page.keyboard.press("Enter");
+  await at(page, folder);
+}
 const status = () => page.locator("#status").textContent();
 const scrollTop = () => page.locator("#list").evaluate((list) => list.scrollTop);
 const previewTitle = () => page.locator("#preview .pvtitle").textContent().catch(() => null);
 /** Waits (at most 2 s) until the status bar counts `count` items. */
 const counts = (count) =>
-  page.waitForFunction((c) => document.getElementById("status").textContent.includes(`${c} items`), count, { timeout: 2000 });
+  page.waitForFunction((c) => new RegExp(`(^|\\D)${c} items?(?![a-z])`).test(document.getElementById("status").textContent), count, {
+    timeout: 2000,
+  });
 
 describe("the shown folder follows the disk", () => {
   test("rows appear and leave without F5; the selection, the scroll position and the preview stay", async () => {
+    await scrollToRow(40);
     await row(page, "n-40.txt").click();
     await page.locator("#preview pre.pvtext").waitFor();
     const top = await scrollTop();
@@ -84,7 +99,7 @@ describe("the shown folder follows the disk", () => {
   test("a selected entry removed by another program leaves the selection and the preview", async () => {
     await row(page, "n-10.txt").click();
     await page.locator("#preview pre.pvtext").waitFor();
-    const before = Number((await status()).match(/(\d+) items/)[1]);
+    const before = Number((await status()).match(/(\d+) items?/)[1]);
     unlinkSync(shown("n-10.txt"));
     await counts(before - 1);
     await drawn(page);
@@ -95,24 +110,22 @@ describe("the shown folder follows the disk", () => {
   });
 
   test("a hostile name made by another program shows as it is", async () => {
-    const before = Number((await status()).match(/(\d+) items/)[1]);
-    const name = "<img src=x onerror=alert(1)> \u202e.txt";
-    writeFileSync(shown(name), "x");
-    await counts(before + 1);
-    await page.locator("#list").evaluate((list) => (list.scrollTop = 0));
+    await goTo("few");
+    const name = `<img src=x onerror=alert(1)> "q" & 'a'.txt`;
+    const file = path.join(suite.home, "few", name);
+    writeFileSync(file, "x");
+    await counts(2);
     await row(page, name).waitFor();
-    unlinkSync(shown(name));
-    await counts(before);
+    unlinkSync(file);
+    await counts(1);
+    assert.equal(await row(page, name).count(), 0);
     assert.deepEqual(page.errors, []);
   });
 });
 
 describe("git state", () => {
   test("a commit made by a shell in a listed repository turns it clean", async () => {
-    await page.keyboard.press("Control+L");
-    await page.keyboard.insertText(path.join(suite.home, "repos"));
-    await page.keyboard.press("Enter");
-    await at(page, "repos");
+    await goTo("repos");
     await row(page, "app").click();
     const tree = page.locator("#pvkv > span", { hasText: /uncommitted|clean/ });
     await page.waitForFunction(() => document.getElementById("pvkv")?.textContent.includes("2 uncommitted"));
