@@ -109,6 +109,30 @@ describe("the shown folder follows the disk", () => {
     assert.equal(await page.locator("#preview pre.pvtext").count(), 0);
   });
 
+  test("a folder being filled shows its entries as they arrive, not only at the end", async () => {
+    await goTo("few");
+    const counted = [];
+    const watching = setInterval(async () => {
+      const m = (await status().catch(() => "")).match(/(\d+) items?/);
+      if (m) counted.push(Number(m[1]));
+    }, 100);
+    try {
+      // A slow copy: one file every 100 ms for 3 s.
+      for (let i = 0; i < 30; i++) {
+        writeFileSync(path.join(suite.home, "few", `copy-${String(i).padStart(2, "0")}`), "x".repeat(1000));
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const whileCopying = [...counted];
+      await counts(31);
+      const between = whileCopying.filter((n) => n > 1 && n < 31);
+      assert.ok(new Set(between).size >= 3, `the rows came only at the end: ${whileCopying}`);
+    } finally {
+      clearInterval(watching);
+      for (let i = 0; i < 30; i++) unlinkSync(path.join(suite.home, "few", `copy-${String(i).padStart(2, "0")}`));
+    }
+    await counts(1);
+  });
+
   test("a hostile name made by another program shows as it is", async () => {
     await goTo("few");
     const name = `<img src=x onerror=alert(1)> "q" & 'a'.txt`;
