@@ -102,10 +102,14 @@ for (let run = 0; run < RUNS; run++) {
   mkdirSync(path.join(work, "repo", ".git"), { recursive: true });
   const host = await startHost();
   try {
+    // The same request first with nothing to watch: both idle periods follow
+    // one call over the same kind of connection.
+    await host.invoke("watch:set", { paths: [] });
     await new Promise((r) => setTimeout(r, 1000));
     rows.idle.push(await idleCpu(host));
     const answer = await host.invoke("watch:set", { paths: [folder, path.join(work, "repo", ".git")] });
     if (!answer.ok || answer.ok.limit) throw new Error("watch:set failed: " + JSON.stringify(answer));
+    await new Promise((r) => setTimeout(r, 1000));
     rows.watching.push(await idleCpu(host));
     const b = await burst(host, folder);
     for (const key of ["events", "total", "lag", "making"]) rows[key].push(b[key]);

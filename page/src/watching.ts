@@ -35,7 +35,7 @@ export function syncWatches(): void {
   void commands.watchFolders(list).then((answer) => {
     if (!answer?.limit || limitTold) return;
     limitTold = true;
-    notice(WATCH_LIMIT_NOTICE, true);
+    notice(WATCH_LIMIT_NOTICE);
   });
 }
 

@@ -166,6 +166,29 @@ describe("git state", () => {
   });
 });
 
+describe("the system's limit of watches", () => {
+  // The host's answer is replaced here: the real limit cannot be lowered
+  // for the browser's host (the core suite reaches it in a user namespace).
+  test("once reached, the view says once that it refreshes on F5 only", async () => {
+    let calls = 0;
+    await page.route("**/__quarn/invoke", async (route) => {
+      if (JSON.parse(route.request().postData() ?? "{}").cmd !== "watch:set") return route.continue();
+      calls++;
+      await route.fulfill({ contentType: "application/json", body: '{"ok":{"limit":true}}' });
+    });
+    const toast = page.locator("#toast");
+    await goTo("few");
+    await page.waitForFunction(() => document.getElementById("toast").textContent.includes("refreshes on F5 only"));
+    await page.waitForFunction(() => document.getElementById("toast").classList.contains("hidden"), null, { timeout: 10_000 });
+    const before = calls;
+    await goTo("repos");
+    await page.waitForTimeout(500);
+    assert.ok(calls > before, "the folders were not named again");
+    const shown = !(await toast.getAttribute("class")).includes("hidden") && (await toast.textContent()).includes("F5 only");
+    assert.equal(shown, false, "the limit was told twice");
+  });
+});
+
 describe("the event stream", () => {
   test("is refused without the token and open with it", async () => {
     const url = suite.host.origin + "/__quarn/events";
