@@ -202,8 +202,9 @@ MainWindow& open_window(Host& host) {
   MainWindow& main = host.windows.emplace_back();
   main.id = ++host.windows_made;
   main.services = std::make_unique<HostServices>(*host.services);
-  main.services->watch_folders = [&host, id = main.id](const std::vector<std::string>& folders) {
-    return host.live->set(id, folders);
+  // A call still on its way when the window closed watches nothing.
+  main.services->watch_folders = [&host, &main](const std::vector<std::string>& folders) {
+    return host.live->set(main.id, main.window ? folders : std::vector<std::string>{});
   };
   main.dispatcher = std::make_unique<Dispatcher>(host.table, post_to_main, *main.services);
   main.bridge.reset(new Bridge{*main.dispatcher, new_bridge_key()});
