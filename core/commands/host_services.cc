@@ -118,6 +118,14 @@ Reply run_choose_application(const HostServices& services, const json& args) {
   return services.choose_application(path);
 }
 
+Reply run_watch(const HostServices& services, const json& args) {
+  ArgReader in("watch:set", args);
+  std::vector<std::string> paths;
+  if (!in.strings("paths", paths)) return in.failure();
+  if (!services.watch_folders) return Reply::error("Watching folders is not available in this build.");
+  return services.watch_folders(paths);
+}
+
 // A check or an installer download may take seconds: never on the UI thread.
 constexpr ServiceOperation kOperations[] = {
     {"updater:check", RunsOn::worker, run_check_update},
@@ -132,6 +140,8 @@ constexpr ServiceOperation kOperations[] = {
     {"open_with:open", RunsOn::worker, run_open_with},
     // The worker waits while the user chooses.
     {"open_with:choose", RunsOn::worker, run_choose_application},
+    // Adding a watch never waits on the disk's contents; the order of the calls is kept.
+    {"watch:set", RunsOn::main, run_watch},
 };
 
 Reply no_updater() { return Reply::error("The updater is not available in this build."); }

@@ -63,6 +63,10 @@ struct HostServices {
   // On a worker: lets the user pick an application for the file and starts
   // it; the application's name, or null when the user cancelled.
   std::function<Reply(const std::string& path)> choose_application;
+  // On the UI thread: the local folders the page shows, in place of those it
+  // named before; their changes come to it as "changed" events
+  // ({"limit": bool}, live_folders.h).
+  std::function<Reply(const std::vector<std::string>& folders)> watch_folders;
 };
 
 // Every operation answers that this build cannot do it.

@@ -45,6 +45,7 @@ constexpr std::string_view kScript = R"JS((() => {
     },
   });
   Object.defineProperty(window, "__quarn", { value: bridge, enumerable: false, configurable: false, writable: false });
+  ((deliver) => { @EVENTS@ })(bridge.deliver);
 })();
 )JS";
 
@@ -59,12 +60,15 @@ std::string event_script(std::string_view name, std::string_view payload) {
   return "window.__quarn && window.__quarn.deliver(" + json_quote(name) + ", " + json_quote(payload) + ");";
 }
 
-std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself) {
+std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself,
+                          std::string_view events) {
   std::string script(kScript);
   replace(script, "@UPDATES@", updates_itself ? "true" : "false");
   replace(script, "@FILES@", json_quote(file_url_prefix));
   replace(script, "@PLATFORM@", json_quote(platform::kName));
-  // Last: the host's own text is never searched for markers.
+  // Last, the later marker first: the host's own texts are never searched
+  // for markers.
+  replace(script, "@EVENTS@", events);
   replace(script, "@TRANSPORT@", transport);
   return script;
 }

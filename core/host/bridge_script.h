@@ -21,6 +21,13 @@
 //         show each folder in a tab of its own with those entries selected;
 //         with "replace" the first one takes the current tab's place (a new
 //         window's first folder).
+//   changed  {"path": folder}
+//         the entries of a local folder the page named in "watch:set" (or
+//         of its repository's .git folder) changed; reports of one folder
+//         come at most every few hundred milliseconds while it keeps changing.
+// A host whose events cannot be run in the page supplies `events`: a script
+// run once the bridge exists, with `deliver(name, jsonText)` in its scope,
+// that brings them in (the dev host's event stream).
 #pragma once
 
 #include <string>
@@ -36,7 +43,8 @@ inline constexpr std::string_view kInvokePath = "/__quarn/invoke";
 // `file_url_prefix` is what a percent-encoded absolute path is appended to,
 // to make a URL the web view can load (image previews).
 // `updates_itself` tells the page whether to offer the update check.
-std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself);
+std::string bridge_script(std::string_view file_url_prefix, std::string_view transport, bool updates_itself,
+                          std::string_view events = {});
 
 // The script that hands the page event `name` with `payload`, a JSON text.
 std::string event_script(std::string_view name, std::string_view payload);

@@ -56,6 +56,7 @@ export const SERVICE_OPERATIONS = [
   "open_with:applications",
   "open_with:open",
   "open_with:choose",
+  "watch:set",
 ] as const;
 
 type CommandName = (typeof COMMANDS)[number];
@@ -164,8 +165,14 @@ export interface OpenEvent {
   replace: boolean;
 }
 
+/** "changed": the entries of a watched folder changed (see watchFolders). */
+export interface ChangedEvent {
+  path: string;
+}
+
 export interface HostEvents {
   open(event: OpenEvent): void;
+  changed?(event: ChangedEvent): void;
 }
 
 const isText = (value: unknown): value is string => typeof value === "string";
@@ -186,6 +193,11 @@ function openEvent(payload: unknown): OpenEvent | null {
 /** Subscribes the page to the host's events; an unknown event or a malformed payload is dropped. */
 export function onHostEvents(handlers: HostEvents): void {
   listen(({ name, payload }) => {
+    if (name === "changed") {
+      const path = (payload as Record<string, unknown> | null)?.path;
+      if (isText(path) && path !== "") handlers.changed?.({ path });
+      return;
+    }
     if (name !== "open") return;
     const event = openEvent(payload);
     if (event) handlers.open(event);
@@ -227,3 +239,18 @@ export const openWith = async (id: string, path: string): Promise<void> => {
 };
 /** Lets the user choose an application and starts it; its name, or null when cancelled. */
 export const chooseApplication = (path: string) => service<string | null>("open_with:choose", { path });
+
+// --- the live view (failure: silent; the page then refreshes on F5 only) ------------
+
+/**
+ * The local folders the page shows, in place of those named before; the host
+ * reports their changes as "changed" events. `limit`: the system has no
+ * watches left for one of them.
+ */
+export const watchFolders = async (paths: readonly string[]): Promise<{ limit: boolean } | undefined> => {
+  try {
+    return await service<{ limit: boolean }>("watch:set", { paths });
+  } catch {
+    return undefined;
+  }
+};

@@ -16,6 +16,7 @@ import { homePath, save, selectedEntries, state, tab } from "./state";
 import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward } from "./tabs";
 import { isEntryRow } from "./types";
 import type { Entry, Location } from "./types";
+import { syncWatches } from "./watching";
 import { memberEntry, workspaceMembers } from "./workspaces";
 
 function recordVisitOf(path: string): void {
@@ -126,6 +127,7 @@ export async function reload(select?: string): Promise<Listed> {
   rebuildRows();
   if (select !== undefined && state.entries.some((e) => e.path === select)) selectOnly(select);
   invalidateAll();
+  syncWatches();
   if (!Array.isArray(entries)) return "failed";
 
   if (paths.length === 0) return "listed";
@@ -146,6 +148,7 @@ export async function reload(select?: string): Promise<Listed> {
   }
   rebuildRows();
   invalidate(...ROW_PARTS, "banners", "preview");
+  syncWatches();
   return "listed";
 }
 

@@ -24,6 +24,7 @@ const NOT_PURE = new Set([
   "nav.ts",
   "updates.ts",
   "hostevents.ts",
+  "watching.ts",
   "notice.ts",
   "commands.ts",
   "bridge.ts",

@@ -15,12 +15,15 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/app/assets.h"
 #include "core/commands/dispatch.h"
 #include "core/host/bridge_script.h"
 #include "core/host/dev/request.h"
 #include "core/host/file_types.h"
+#include "core/host/live_folders.h"
 #include "core/platform/regular_file.h"
 #include "core/platform/resources.h"
 
@@ -29,6 +32,12 @@ namespace {
 
 constexpr const char* kCookie = "quarn_token";
 constexpr const char* kFilePath = "/__quarn/fs";
+// The host's events as a stream of server-sent events, behind the same door
+// as the commands: without the token it is refused like any request.
+constexpr const char* kEventsPath = "/__quarn/events";
+// The one page this host serves, as far as the watched folders go: the last
+// "watch:set" names them, whichever tab sent it.
+constexpr std::uint64_t kPage = 1;
 
 // One thread plays the part of a window's UI loop: main commands run on it
 // one at a time, and worker replies are handed back to it, as in the window.
@@ -113,6 +122,42 @@ class ConnectionThreads : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
+// The events for the pages, in order, for the event streams to read. A
+// stream that falls behind by more than kKept events misses the oldest.
+class EventHub {
+ public:
+  void publish(std::string_view name, std::string_view payload) {
+    std::lock_guard lock(mutex_);
+    events_.push_back("{\"name\":" + json_quote(name) + ",\"payload\":" + std::string(payload) + "}");
+    ++end_;
+    if (events_.size() > kKept) events_.pop_front();
+    wake_.notify_all();
+  }
+
+  std::uint64_t end() {
+    std::lock_guard lock(mutex_);
+    return end_;
+  }
+
+  // The events after `seen`, waiting up to `most` for one; `seen` moves on.
+  std::vector<std::string> take(std::uint64_t& seen, std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, most, [&] { return end_ > seen; });
+    const std::uint64_t first = end_ - events_.size();
+    std::vector<std::string> out;
+    for (std::uint64_t at = std::max(seen, first); at < end_; ++at) out.push_back(events_[at - first]);
+    seen = end_;
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 1000;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::string> events_;
+  std::uint64_t end_ = 0;
+};
+
 std::string random_token() {
   std::random_device device;
   std::ostringstream out;
@@ -139,10 +184,21 @@ std::string post_transport() {
     }))JS";
 }
 
+// The page's half of the event stream: each message is {name, payload}.
+std::string event_subscription() {
+  return "const stream = new EventSource(" + json_quote(kEventsPath) + R"JS();
+    stream.onmessage = (message) => {
+      const event = JSON.parse(message.data);
+      deliver(event.name, JSON.stringify(event.payload));
+    };)JS";
+}
+
 // The document with the bridge installed ahead of every page script.
 std::string document_with_bridge(std::string html, bool updates_itself) {
   std::string tag =
-      "<script>" + bridge_script(std::string(kFilePath) + "?path=", post_transport(), updates_itself) + "</script>";
+      "<script>" +
+      bridge_script(std::string(kFilePath) + "?path=", post_transport(), updates_itself, event_subscription()) +
+      "</script>";
   auto head = html.find("<head>");
   html.insert(head == std::string::npos ? 0 : head + 6, tag);
   return html;
@@ -165,8 +221,13 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
 
   const std::string token = random_token();
   UiLoop ui;
+  EventHub events;
+  LiveFolders live(
+      [&events](std::uint64_t, const std::string& folder) { events.publish("changed", changed_event(folder)); });
+  HostServices own = services;
+  own.watch_folders = [&live](const std::vector<std::string>& folders) { return live.set(kPage, folders); };
   Dispatcher dispatcher(
-      table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, services);
+      table, [&ui](std::function<void()> job) { ui.post(std::move(job)); }, own);
 
   httplib::Server server;
   // Worker commands hold a connection while they run, and so does a client
@@ -216,6 +277,23 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
                              });
   });
 
+  // A comment every few seconds finds a stream whose reader has gone.
+  server.Get(kEventsPath, [&events](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    auto seen = std::make_shared<std::uint64_t>(events.end());
+    auto opened = std::make_shared<bool>(false);
+    res.set_chunked_content_provider("text/event-stream", [&events, seen, opened](size_t, httplib::DataSink& sink) {
+      std::string out;
+      if (!std::exchange(*opened, true)) {
+        out = ": open\n\n";
+      } else {
+        for (const std::string& event : events.take(*seen, std::chrono::seconds(5))) out += "data: " + event + "\n\n";
+        if (out.empty()) out = ": idle\n\n";
+      }
+      return sink.write(out.data(), out.size());
+    });
+  });
+
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
     const app::Asset* asset = app::find_asset(req.path);
     auto bytes = asset ? app::decompress(*asset) : std::nullopt;
@@ -225,7 +303,7 @@ int run(int argc, char** argv, std::span<const Command> table, const HostService
       return;
     }
     if (asset->path == "/index.html") {
-      *bytes = document_with_bridge(std::move(*bytes), services.updates_itself);
+      *bytes = document_with_bridge(std::move(*bytes), own.updates_itself);
       if (req.get_param_value("token") == token) {
         res.set_header("Set-Cookie", std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
       }

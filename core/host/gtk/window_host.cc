@@ -27,6 +27,7 @@
 #include "core/host/gtk/theme.h"
 #include "core/host/gtk/web_view.h"
 #include "core/host/gtk/window.h"
+#include "core/host/live_folders.h"
 #include "core/text/json.h"
 #ifdef QUARN_TEST_BUILD
 #include "core/host/gtk/automation.h"
@@ -36,6 +37,10 @@ namespace quarn::host::gtk {
 namespace {
 
 struct MainWindow {
+  // The page's own services: the folders it watches are its window's.
+  std::uint64_t id = 0;
+  std::unique_ptr<HostServices> services;
+  std::unique_ptr<Dispatcher> dispatcher;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   std::unique_ptr<Bridge> bridge;
@@ -45,7 +50,10 @@ struct MainWindow {
 };
 
 struct Host {
-  const Dispatcher* dispatcher = nullptr;
+  std::span<const Command> table;
+  const HostServices* services = nullptr;
+  LiveFolders* live = nullptr;
+  std::uint64_t windows_made = 0;
   WebParts parts{};
   // Closed windows stay listed until the program ends: a command may still
   // answer through their bridge.
@@ -101,7 +109,11 @@ void send_event(MainWindow& main, std::string_view name, std::string_view payloa
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* main = static_cast<MainWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED) forget_page(*main->bridge);
+  if (event == WEBKIT_LOAD_STARTED) {
+    forget_page(*main->bridge);
+    // The page loading anew names its folders again.
+    if (g_host) g_host->live->set(main->id, {});
+  }
   if (event == WEBKIT_LOAD_FINISHED) {
     main->page_loaded = true;
     for (const std::string& script : main->waiting_events) run_script(main->view, script);
@@ -139,6 +151,7 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   auto* main = static_cast<MainWindow*>(data);
   main->window = nullptr;
   main->bridge->shelf.clear();
+  if (g_host) g_host->live->set(main->id, {});
   if (g_host && g_host->last_used == main) g_host->last_used = nullptr;
   release_application();
 }
@@ -187,7 +200,14 @@ std::string open_event(const ShowRequest& request, bool replace) {
 
 MainWindow& open_window(Host& host) {
   MainWindow& main = host.windows.emplace_back();
-  main.bridge.reset(new Bridge{*host.dispatcher, new_bridge_key()});
+  main.id = ++host.windows_made;
+  main.services = std::make_unique<HostServices>(*host.services);
+  // A call still on its way when the window closed watches nothing.
+  main.services->watch_folders = [&host, &main](const std::vector<std::string>& folders) {
+    return host.live->set(main.id, main.window ? folders : std::vector<std::string>{});
+  };
+  main.dispatcher = std::make_unique<Dispatcher>(host.table, post_to_main, *main.services);
+  main.bridge.reset(new Bridge{*main.dispatcher, new_bridge_key()});
   main.window = make_main_window();
   const bool transparent = make_transparent(main.window);
   const bool automation = std::exchange(host.automation, false);
@@ -264,9 +284,19 @@ int run(std::span<const Command> table, const HostServices& services, std::span<
     return main ? GTK_WINDOW(main->window) : nullptr;
   });
   add_drop_services(desktop);
-  Dispatcher dispatcher(table, post_to_main, desktop);
   Host host;
-  host.dispatcher = &dispatcher;
+  host.table = table;
+  host.services = &desktop;
+  // A change is told on the UI thread to the window whose page shows the folder.
+  LiveFolders live([](std::uint64_t page, const std::string& folder) {
+    post_to_main([page, folder] {
+      if (!g_host) return;
+      for (MainWindow& main : g_host->windows) {
+        if (main.id == page && main.window) send_event(main, "changed", changed_event(folder));
+      }
+    });
+  });
+  host.live = &live;
   g_host = &host;
 #ifdef QUARN_TEST_BUILD
   host.automation = automation_requested(args);
