@@ -24,6 +24,13 @@ using nlohmann::json;
 using platform::win32::path_of;
 using testing::Scratch;
 
+// How many items a transfer took, or 0 with its failure added to the case.
+std::uint32_t transferred(const Expected<std::uint32_t>& done) {
+  if (done.ok()) return *done;
+  ADD_FAILURE() << done.error().message;
+  return 0;
+}
+
 // A folder under `base` whose own path is longer than MAX_PATH: five
 // levels of 60-character names.
 std::string deep_folder(const std::string& base) {
@@ -63,8 +70,12 @@ TEST(WindowsLongPaths, ListingAndFolderSizeReachTheDeepestItems) {
   json rows = json::parse(listed.text);
   ASSERT_EQ(rows.size(), 2u);
   for (const json& row : rows) {
-    if (row["name"] == "leaf.txt") EXPECT_EQ(row["size"], 5);
-    if (row["name"] == "inner") EXPECT_EQ(row["is_dir"], true);
+    if (row["name"] == "leaf.txt") {
+      EXPECT_EQ(row["size"], 5);
+    } else {
+      EXPECT_EQ(row["name"], "inner");
+      EXPECT_EQ(row["is_dir"], true);
+    }
   }
   auto total = fs::folder_size(tmp.path());
   ASSERT_TRUE(total.ok()) << total.error().message;
@@ -79,14 +90,14 @@ TEST(WindowsLongPaths, CopyMoveAndRenameWorkPastTheLimit) {
 
   // The whole tree, copied: its deepest file arrives.
   const std::string top = tmp / std::string(59, 'a') + "x";
-  ASSERT_EQ(fs::transfer({top}, tmp / "copies", false).value_or(0), 1u);
+  ASSERT_EQ(transferred(fs::transfer({top}, tmp / "copies", false)), 1u);
   const std::string copied = tmp / "copies" + deep.substr(tmp.path().size()) + "\\leaf.txt";
   EXPECT_EQ(testing::read_file(copied), "leaf");
 
   // A deep file moved up and back down, then renamed where it lies.
-  ASSERT_EQ(fs::transfer({deep + "\\leaf.txt"}, tmp.path(), true).value_or(0), 1u);
+  ASSERT_EQ(transferred(fs::transfer({deep + "\\leaf.txt"}, tmp.path(), true)), 1u);
   EXPECT_EQ(testing::read_file(tmp / "leaf.txt"), "leaf");
-  ASSERT_EQ(fs::transfer({tmp / "leaf.txt"}, deep, true).value_or(0), 1u);
+  ASSERT_EQ(transferred(fs::transfer({tmp / "leaf.txt"}, deep, true)), 1u);
   auto renamed = fs::rename_path(deep + "\\leaf.txt", "renamed.txt");
   ASSERT_TRUE(renamed.ok()) << renamed.error().message;
   EXPECT_EQ(*renamed, deep + "\\renamed.txt");
@@ -113,6 +124,23 @@ TEST(WindowsLongPaths, TheRecycleBinTakesADeepItem) {
 std::string second_drive() {
   const char* drive = std::getenv("QUARN_TEST_SECOND_DRIVE");
   return drive ? drive : "";
+}
+
+TEST(WindowsCrossDrive, AReadOnlyFileRefusesAWriter) {
+  // Why a move's copy must take the mark off before it flushes: the flush
+  // needs a handle for writing, which Windows refuses for a read-only file.
+  Scratch tmp;
+  testing::write_file(tmp / "ro.txt", "x");
+  testing::add_attributes(tmp / "ro.txt", FILE_ATTRIBUTE_READONLY);
+  HANDLE h =
+      CreateFileW(path_of(tmp / "ro.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const DWORD code = GetLastError();
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    SKIP_UNDER_WINE("run as root, it opens a read-only file for writing: the refusal the flush met is not modelled");
+  }
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(code, static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(WindowsCrossDrive, AReadOnlyFileAndAGitLikeTreeMoveToAnotherDrive) {
@@ -173,7 +201,7 @@ TEST(WindowsNames, ANameWithALoneSurrogateIsCopiedAndMeasuredNeverSkipped) {
   ASSERT_TRUE(total.ok()) << total.error().message;
   EXPECT_EQ(*total, 10u);
   testing::make_folder(tmp / "dest");
-  ASSERT_EQ(fs::transfer({tmp / "src"}, tmp / "dest", false).value_or(0), 1u);
+  ASSERT_EQ(transferred(fs::transfer({tmp / "src"}, tmp / "dest", false)), 1u);
   const std::wstring copy = path_of(tmp / "dest\\src") + L"\\" + odd + L"\\" + odd;
   EXPECT_NE(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES);
 }

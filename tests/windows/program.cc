@@ -6,7 +6,6 @@
 // the updater and the host do after a verified download.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,11 @@ namespace {
 
 using namespace quarn;
 
+// One line on standard output as it is, "\n" and all.
 int say(const std::string& text, int code) {
-  std::fputs((text + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  const std::string line = text + "\n";
+  DWORD wrote = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
   return code;
 }
 

@@ -37,8 +37,8 @@ struct Dir::Impl {
   std::unordered_map<std::string, Metadata> listed;  // what the enumeration said of each name
   // Names that hold a lone surrogate reach the caller with U+FFFD in its
   // place, which names nothing on disk: their own UTF-16 is kept here, so
-  // they are still read, entered and measured. Two such names that read
-  // alike map to an empty name, which refuses every use instead of
+  // they are still read, entered and measured. A name that reads like
+  // another maps to an empty name, which refuses every use instead of
   // answering for the wrong one.
   std::unordered_map<std::string, std::wstring> lossy;
   // The system's path of `name` (or a relative path below this folder);
@@ -171,9 +171,13 @@ bool Dir::next(DirEntry& entry) {
     Metadata meta = win32::metadata_of(d.data);
     entry.type = meta.type;
     unknown_identity(meta);
-    if (!win32::narrow_exact(wide)) {
-      auto [at, fresh] = d.lossy.try_emplace(entry.name, wide);
-      if (!fresh) at->second.clear();
+    // A name that reads like another (a lone surrogate's U+FFFD beside a
+    // real one, or beside another lone surrogate) stands for two.
+    const bool exact = win32::narrow_exact(wide).has_value();
+    if (auto seen = d.lossy.find(entry.name); seen != d.lossy.end()) {
+      seen->second.clear();
+    } else if (!exact) {
+      d.lossy.emplace(entry.name, d.listed.count(entry.name) ? std::wstring() : std::wstring(wide));
     }
     d.listed.insert_or_assign(entry.name, meta);
     return true;
