@@ -296,9 +296,9 @@ TEST(WindowsFolderSize, AFolderHeldByAnotherProgramIsLeftOutNotAFailure) {
   Scratch tmp;
   write_file(tmp / "ten.txt", "0123456789");
   testing::make_folder(tmp / "held");
-  write_file(tmp / "held\inside", "12345");
+  write_file(tmp / "held\\inside", "12345");
   testing::make_folder(tmp / "open");
-  write_file(tmp / "open\three", "123");
+  write_file(tmp / "open\\three", "123");
   UniqueHandle holder(CreateFileW(widen(tmp / "held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   ASSERT_TRUE(holder.ok());
