@@ -1,5 +1,5 @@
 // Trees deeper than the old path limit (MAX_PATH, 260 characters): listing,
-// folder size, copy, move, rename and the Recycle Bin reach every item, and
+// folder size, preview, copy, move, rename and the Recycle Bin reach every item, and
 // a read-only file (as git keeps its objects) moves to another drive.
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "core/fs/file_ops.h"
 #include "core/fs/folder_size.h"
 #include "core/fs/list_dir.h"
+#include "core/fs/preview_text.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/win32/wide.h"
 #include "tests/windows/scratch.h"
@@ -80,6 +81,9 @@ TEST(WindowsLongPaths, ListingAndFolderSizeReachTheDeepestItems) {
   auto total = fs::folder_size(tmp.path());
   ASSERT_TRUE(total.ok()) << total.error().message;
   EXPECT_EQ(*total, 12u);
+  auto preview = fs::preview_text(deep + "\\leaf.txt");
+  ASSERT_TRUE(preview.ok()) << preview.error().message;
+  EXPECT_EQ(preview->text.value_or(""), "12345");
 }
 
 TEST(WindowsLongPaths, CopyMoveAndRenameWorkPastTheLimit) {
