@@ -25,6 +25,11 @@ bool needs_copy(const OsError& error);
 // Creates one folder whose parent exists; fails when the name is taken.
 Status create_dir(const std::string& path);
 
+// The same, for a folder of the program's own that file managers should not
+// show: it gets the system's hidden mark where there is one (Windows), on
+// top of the leading dot the caller gives its name.
+Status create_hidden_dir(const std::string& path);
+
 // Creates a new file holding `content` (readable by its owner only); fails
 // when the name is taken, a dangling link included.
 Status create_file(const std::string& path, std::string_view content);
@@ -35,7 +40,8 @@ Status rename_no_replace(const std::string& from, const std::string& to);
 
 struct CopyOptions {
   // An entry of a folder whose metadata cannot be read is left out (true) or
-  // stops the copy with its error (false).
+  // stops the copy with its error (false). (On Windows the folder's listing
+  // itself describes each entry, so no entry is ever unreadable there.)
   bool skip_unreadable = true;
   // Every copied file and folder reaches the disk before the copy answers.
   bool durable = false;

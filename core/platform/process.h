@@ -19,8 +19,10 @@ struct RunRequest {
   bool capture_stderr = false;    // otherwise standard error goes to the null device
   std::string working_folder;     // empty: this process's own
   std::vector<std::string> env;   // "NAME=value" pairs set over the inherited environment
-  // Zero: none. Past it the program itself (not what it started) is ended
-  // and the run answers with what it had printed by then.
+  // Zero: none. Past it the program is ended (where the system keeps a
+  // program together with what it started, as Windows' jobs do, all of
+  // them, so nothing left holding its output keeps the run waiting) and the
+  // run answers with what it had printed by then.
   std::chrono::milliseconds time_limit{0};
 };
 

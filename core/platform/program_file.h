@@ -27,12 +27,14 @@ bool can_write_folder(const std::string& folder);
 // its check and its use.
 bool others_may_write_folder(const std::string& folder);
 
-// Puts `bytes` in place of the file at `path` so that the path always names
-// either the old file or the whole new one: the bytes go to a new file
-// beside it, are synced, get the old file's mode and are renamed over it in
-// one step. With `previous` given, the old file stays reachable there (a
-// second name for it, made before the rename; an earlier file of that name
-// is replaced). On any failure the old file stays as it was and the new one
+// Puts `bytes` in place of the file at `path` so that the path names either
+// the old file or the whole new one: the bytes go to a new file beside it,
+// are synced, get the old file's mode and are renamed over it in one step.
+// With `previous` given, the old file stays reachable there (an earlier
+// file of that name is replaced). Where a running program's file cannot be
+// replaced in one step (Windows), the old file is renamed to `previous` and
+// the new one then takes its name: for that moment the path names nothing.
+// On any failure the old file stays as it was, at `path`, and the new one
 // is removed.
 Status replace_file(const std::string& path, std::string_view bytes, const std::string& previous = {});
 

@@ -58,10 +58,10 @@ std::string batch_word(std::string_view path) {
 
 bool expressible(std::string_view path) { return path.find_first_of(std::string_view("\n\0", 2)) == path.npos; }
 
-// A fresh folder of our own inside `folder`.
+// A fresh folder of our own inside `folder`, hidden from file managers.
 platform::Result<std::string> make_staging(const std::string& folder) {
   return fs::create_at_free_name(folder, ".quarn-download", [](const std::string& candidate) {
-    return fs::attempt_of(platform::create_dir(candidate));
+    return fs::attempt_of(platform::create_hidden_dir(candidate));
   });
 }
 

@@ -12,6 +12,8 @@
 #include "core/fs/file_ops.h"
 #include "core/fs/places.h"
 #include "core/openers/openers.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/win32/shell_errors.h"
 #include "core/platform/win32/wide.h"
 #include "core/projects/git_probe.h"
 #include "core/ssh/ssh.h"
@@ -209,6 +211,51 @@ TEST(WindowsTrash, RecycledItemsLeaveTheirFolder) {
   EXPECT_FALSE(missing.error().message.empty());
 }
 
+struct ShellCase {
+  int code;
+  const char* sentence;
+};
+
+// The shell's own codes read as its own, the others as the system's. Taken
+// for system codes they would tell of other errors: 0x7C is
+// ERROR_INVALID_LEVEL ("The system call level is not correct"), 0x75
+// ERROR_INVALID_CATEGORY, 0x78 ERROR_CALL_NOT_IMPLEMENTED.
+constexpr ShellCase kShellCodes[] = {
+    {0x74, "A drive's root folder cannot be moved, renamed or deleted (shell error 0x74)"},
+    {0x75, "The operation was cancelled (shell error 0x75)"},
+    {0x78, "Access to the source is denied (shell error 0x78)"},
+    {0x79, "The path is too long (shell error 0x79)"},
+    {0x7C, "The path is not valid, or the item is not there (shell error 0x7C)"},
+    {0x402, "An unknown error occurred; a path is probably not valid (shell error 0x402)"},
+    {0x10000, "An unknown error occurred at the destination (shell error 0x10000)"},
+};
+
+TEST(WindowsTrash, TheShellsOwnCodesReadAsItsOwnAndTheRestAsTheSystems) {
+  for (const ShellCase& c : kShellCodes) EXPECT_EQ(platform::win32::shell_operation_failure(c.code), c.sentence);
+  for (int code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
+    EXPECT_EQ(platform::win32::shell_operation_failure(code), platform::OsError{code}.message());
+  }
+}
+
+TEST(WindowsTrash, AMissingItemFailsWithASentenceNotAnotherErrorsText) {
+  Scratch tmp;
+  auto missing = fs::trash_paths({tmp / "absent.txt"});
+  ASSERT_FALSE(missing.ok());
+  const std::string& text = missing.error().message;
+  // Whichever call recycled, the sentence names what happened: an item not
+  // there, never "(os error 124)" ("The system call level is not correct"),
+  // which is what the shell's 0x7C reads as when taken for a system code.
+  EXPECT_EQ(text.find("(os error 124)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("(os error 117)"), std::string::npos) << text;
+  EXPECT_FALSE(text.empty());
+  // Wine's shell answers a missing item with an aborted operation instead.
+  if (!testing::under_wine()) {
+    EXPECT_TRUE(text.find("not there") != std::string::npos || text.find("(os error 2)") != std::string::npos ||
+                text.find("(os error 3)") != std::string::npos)
+        << text;
+  }
+}
+
 TEST(WindowsTrash, TheRecycleBinIsReachedThroughIFileOperation) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IFileOperation* operation = nullptr;
@@ -263,6 +310,21 @@ TEST(WindowsFileOps, RenameAndNewFolderAnswerWithTheSystemsTexts) {
   auto star = fs::make_dir(tmp.path(), "a*b");
   ASSERT_FALSE(star.ok());
   EXPECT_NE(star.error().message.find("(os error 123)"), std::string::npos) << star.error().message;
+}
+
+TEST(WindowsFileOps, TheDownloadsStagingFolderIsHiddenFromExplorer) {
+  // ssh_download stages its copy in a folder made this way, inside the
+  // user's Downloads.
+  Scratch tmp;
+  ASSERT_TRUE(platform::create_hidden_dir(tmp / ".quarn-download").ok());
+  const DWORD attributes = GetFileAttributesW(widen(tmp / ".quarn-download").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+  // Like create_dir, it never takes a name that is there.
+  auto again = platform::create_hidden_dir(tmp / ".quarn-download");
+  ASSERT_FALSE(again.ok());
+  EXPECT_TRUE(platform::is_already_exists(again.error()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/fs/folder_size.h"
 #include "core/fs/list_dir.h"
 #include "core/fs/preview_text.h"
+#include "core/platform/dir.h"
 #include "core/platform/win32/unique_handle.h"
 #include "core/platform/win32/wide.h"
 #include "core/search/search.h"
@@ -287,6 +288,61 @@ TEST(WindowsFolderSize, AddsEveryFileOfTheTreeHiddenOnesToo) {
   EXPECT_EQ(measured(tmp.path()), 18u);
   EXPECT_EQ(measured(tmp / "ten.txt"), 0u);
   EXPECT_EQ(measured(tmp / "absent"), 0u);
+}
+
+TEST(WindowsFolderSize, AFolderHeldByAnotherProgramIsLeftOutNotAFailure) {
+  // A program holding a folder open without sharing it: its listing cannot
+  // start (a sharing violation), and the total is everything else.
+  Scratch tmp;
+  write_file(tmp / "ten.txt", "0123456789");
+  testing::make_folder(tmp / "held");
+  write_file(tmp / "held\\inside", "12345");
+  testing::make_folder(tmp / "open");
+  write_file(tmp / "open\\three", "123");
+  UniqueHandle holder(CreateFileW(widen(tmp / "held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(holder.ok());
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(widen(tmp / "held\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  ASSERT_EQ(find, INVALID_HANDLE_VALUE) << "the held folder could still be listed";
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(measured(tmp.path()), 13u);
+  // Held itself, it measures as a folder that cannot be read: 0.
+  EXPECT_EQ(measured(tmp / "held"), 0u);
+  holder.reset();
+  EXPECT_EQ(measured(tmp.path()), 18u);
+}
+
+struct ReachCase {
+  int code;
+  bool skipped;
+};
+
+// What a walk leaves out (a folder gone, closed, held or on a drive that is
+// not ready) and what makes its total wrong (no memory, no handles).
+constexpr ReachCase kReach[] = {
+    {ERROR_FILE_NOT_FOUND, true},
+    {ERROR_PATH_NOT_FOUND, true},
+    {ERROR_ACCESS_DENIED, true},
+    {ERROR_SHARING_VIOLATION, true},
+    {ERROR_NOT_READY, true},
+    {ERROR_BAD_NETPATH, true},
+    {ERROR_NETWORK_ACCESS_DENIED, true},
+    {ERROR_BAD_NET_NAME, true},
+    {ERROR_DELETE_PENDING, true},
+    {ERROR_DIRECTORY, true},
+    {ERROR_CANT_ACCESS_FILE, true},
+    {362, true},
+    {ERROR_NOT_ENOUGH_MEMORY, false},
+    {ERROR_OUTOFMEMORY, false},
+    {ERROR_TOO_MANY_OPEN_FILES, false},
+    {ERROR_NO_SYSTEM_RESOURCES, false},
+    {ERROR_NO_UNICODE_TRANSLATION, false},
+};
+
+TEST(WindowsFolderSize, WhatIsOutOfReachIsLeftOutAndALackOfResourcesIsNot) {
+  for (const ReachCase& c : kReach) EXPECT_EQ(platform::is_out_of_reach({c.code}), c.skipped) << c.code;
 }
 
 TEST(WindowsSearch, FindsRankedHitsAndSkipsTheBulkyFolders) {

@@ -93,13 +93,74 @@ TEST(WindowsProcess, BothPipesFullAtOnceNeverStall) {
   EXPECT_EQ(run->err.size(), 1000000u);
 }
 
-TEST(WindowsProcess, AMissingProgramIsTheSystemsFileNotFound) {
+TEST(WindowsProcess, AMissingProgramIsProgramNotFound) {
+  // By name through the search, by a path that is not there, and the
+  // command interpreter's own search: each says "program not found", not
+  // the file system's text for a missing file.
   auto run = platform::run_program({"no-such-program-here", {}});
   ASSERT_FALSE(run.ok());
-  EXPECT_EQ(run.error().code, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(run.error().message(), "program not found");
+  auto by_path = platform::run_program({"C:\\nowhere\\no-such-program.exe", {}});
+  ASSERT_FALSE(by_path.ok());
+  EXPECT_EQ(by_path.error().message(), "program not found");
   auto launch = platform::launch_detached({"no-such-program-here", {}});
   ASSERT_FALSE(launch.ok());
-  EXPECT_NE(launch.error().message().find("(os error 2)"), std::string::npos);
+  EXPECT_EQ(launch.error().message(), "program not found");
+  // A folder that cannot be entered is another failure, with the system's text.
+  Scratch tmp;
+  StandIns programs(tmp, {"child"});
+  auto folder = platform::run_program({"child", {"exit", "0"}, false, tmp / "absent"});
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.error().message(), "program not found");
+  EXPECT_NE(folder.error().message().find("(os error "), std::string::npos) << folder.error().message();
+}
+
+// Whether the process `pid` has ended (or was never there).
+bool ended(unsigned long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return true;
+  const bool gone = WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return gone;
+}
+
+// The id the stand-in printed for the child it started.
+unsigned long holder_id(const std::string& out) {
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return std::stoul(line);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return 0;
+}
+
+TEST(WindowsProcess, TheTimeLimitEndsAChildOfTheProgramThatHoldsItsOutput) {
+  Scratch tmp;
+  StandIns programs(tmp, {"child"});
+  // The program ends at once, its own child holds the pipe for ever: the
+  // run ends at the limit with the program's exit code, the child ended.
+  platform::RunRequest request{"child", {"spawn-holder", "exit"}};
+  request.time_limit = std::chrono::milliseconds(1500);
+  auto run = platform::run_program(request);
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_FALSE(run->timed_out);
+  EXPECT_EQ(run->exit_code, 0);
+  const unsigned long first = holder_id(run->out);
+  ASSERT_NE(first, 0u) << run->out;
+  EXPECT_TRUE(ended(first));
+
+  // Both hang: the run times out and neither is left running.
+  request.args = {"spawn-holder", "hang"};
+  auto hung = platform::run_program(request);
+  ASSERT_TRUE(hung.ok()) << hung.error().message();
+  EXPECT_TRUE(hung->timed_out);
+  EXPECT_EQ(hung->exit_code, -1);
+  const unsigned long second = holder_id(hung->out);
+  ASSERT_NE(second, 0u) << hung->out;
+  EXPECT_TRUE(ended(second));
 }
 
 TEST(WindowsProcess, TheEnvironmentGetsTheRequestsValuesOverOurs) {

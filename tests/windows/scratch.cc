@@ -12,7 +12,8 @@ namespace quarn::testing {
 
 using platform::win32::narrow;
 using platform::win32::UniqueHandle;
-using platform::win32::widen;
+// Trees of the long-path cases go past MAX_PATH: the helpers reach them too.
+std::wstring widen(const std::string& path) { return platform::win32::path_of(path); }
 
 Scratch::Scratch() {
   static std::atomic<int> counter{0};
@@ -77,7 +78,7 @@ void remove_all(const std::string& path) {
     return;
   }
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((w + L"\\*").c_str(), &data);
+  HANDLE find = FindFirstFileW(widen(path + "\\*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = data.cFileName;

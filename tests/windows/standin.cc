@@ -106,6 +106,27 @@ int main() {
     write_to(STD_OUTPUT_HANDLE, "started\n");
     Sleep(INFINITE);
   }
+  if (args.size() >= 2 && args[0] == "spawn-holder") {
+    // A program that starts a child of its own holding the same output
+    // (as git's helpers can), prints that child's id, then ends ("exit") or
+    // never ends ("hang").
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"holder hang";
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    info.dwFlags = STARTF_USESTDHANDLES;
+    info.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    info.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    info.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &info, &process)) return 9;
+    write_to(STD_OUTPUT_HANDLE, std::to_string(process.dwProcessId) + "\n");
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (args[1] == "hang") Sleep(INFINITE);
+    return 0;
+  }
   if (!args.empty() && args[0] == "console") {
     // Whether the process was given a console window of its own.
     write_to(STD_OUTPUT_HANDLE, GetConsoleWindow() ? "window" : "none");

@@ -415,6 +415,9 @@ bool needs_copy(const OsError& error) { return error.code == EXDEV || error.code
 
 Status create_dir(const std::string& path) { return status_of(::mkdir(path.c_str(), 0777)); }
 
+// A leading dot is the only hidden mark here; the name carries it.
+Status create_hidden_dir(const std::string& path) { return create_dir(path); }
+
 Status create_file(const std::string& path, std::string_view content) {
   posix::UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out.ok()) return last_error();

@@ -29,7 +29,7 @@ LaunchFailure launch(const std::string& program, std::vector<std::string> args) 
 LaunchFailure through_cmd(const std::vector<std::string>& args, bool no_window) {
   win32::Start start;
   start.program = win32::find_program("cmd");
-  if (start.program.empty()) return OsError{ERROR_FILE_NOT_FOUND}.message();
+  if (start.program.empty()) return OsError{win32::kProgramNotFound}.message();
   auto line = win32::cmd_command_line(L"cmd", args);
   if (!line) return OsError{ERROR_INVALID_PARAMETER}.message();
   start.command_line = std::move(*line);

@@ -18,7 +18,7 @@ namespace quarn::platform {
 
 namespace win32 {
 
-std::wstring pattern_of(const std::string& folder) { return widen(join(folder, "*")); }
+std::wstring pattern_of(const std::string& folder) { return path_of(join(folder, "*")); }
 
 HANDLE find_first(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
   return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
@@ -28,12 +28,26 @@ HANDLE find_first(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
 }  // namespace win32
 
 struct Dir::Impl {
-  std::string path;  // as opened, names are joined to it
+  std::string path;   // as opened, names are joined to it
+  std::wstring wide;  // the same as the system names it, lone surrogates kept
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW data{};
   bool pending = false;  // `data` holds an entry not yet given out
   bool failed = false;
   std::unordered_map<std::string, Metadata> listed;  // what the enumeration said of each name
+  // Names that hold a lone surrogate reach the caller with U+FFFD in its
+  // place, which names nothing on disk: their own UTF-16 is kept here, so
+  // they are still read, entered and measured. A name that reads like
+  // another maps to an empty name, which refuses every use instead of
+  // answering for the wrong one.
+  std::unordered_map<std::string, std::wstring> lossy;
+  // The system's path of `name` (or a relative path below this folder);
+  // empty for a name that stands for two.
+  std::wstring child(std::string_view name) const {
+    auto found = lossy.find(std::string(name));
+    if (found == lossy.end()) return win32::join_wide(wide, win32::widen(name));
+    return found->second.empty() ? std::wstring() : win32::join_wide(wide, found->second);
+  }
   ~Impl() {
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
   }
@@ -101,10 +115,11 @@ Result<Metadata> by_handle(const std::wstring& wide, bool follow) {
   return m;
 }
 
-Result<Dir::Impl*> open_impl(const std::string& path) {
+Result<Dir::Impl*> open_impl(const std::string& path, std::wstring wide) {
   auto impl = std::make_unique<Dir::Impl>();
   impl->path = path;
-  impl->find = win32::find_first(win32::pattern_of(path), impl->data);
+  impl->wide = std::move(wide);
+  impl->find = win32::find_first(win32::extended(win32::join_wide(impl->wide, L"*")), impl->data);
   if (impl->find == INVALID_HANDLE_VALUE) {
     // A folder with no entry at all (an empty drive root) has nothing to
     // match; a missing folder or a file answers otherwise.
@@ -122,7 +137,7 @@ Dir::Dir(Dir&&) noexcept = default;
 Dir::~Dir() = default;
 
 Result<Dir> Dir::open(const std::string& path) {
-  auto impl = open_impl(path);
+  auto impl = open_impl(path, win32::widen(path));
   if (!impl) return impl.error();
   return Dir(std::unique_ptr<Impl>(*impl));
 }
@@ -132,7 +147,7 @@ Result<Dir> Dir::open_child(std::string_view name) const {
   auto meta = metadata(name, false);
   if (!meta) return meta.error();
   if (meta->type != FileType::directory) return OsError{ERROR_DIRECTORY};
-  auto impl = open_impl(join(impl_->path, name));
+  auto impl = open_impl(join(impl_->path, name), impl_->child(name));
   if (!impl) return impl.error();
   return Dir(std::unique_ptr<Impl>(*impl));
 }
@@ -151,24 +166,39 @@ bool Dir::next(DirEntry& entry) {
     }
     d.pending = false;
     if (win32::is_dot_or_dotdot(d.data.cFileName)) continue;
-    entry.name = win32::narrow(d.data.cFileName);
+    const std::wstring_view wide(d.data.cFileName);
+    entry.name = win32::narrow(wide);
     Metadata meta = win32::metadata_of(d.data);
     entry.type = meta.type;
     unknown_identity(meta);
+    // A name that reads like another (a lone surrogate's U+FFFD beside a
+    // real one, or beside another lone surrogate) stands for two.
+    const bool exact = win32::narrow_exact(wide).has_value();
+    if (auto seen = d.lossy.find(entry.name); seen != d.lossy.end()) {
+      seen->second.clear();
+    } else if (!exact) {
+      d.lossy.emplace(entry.name, d.listed.count(entry.name) ? std::wstring() : std::wstring(wide));
+    }
     d.listed.insert_or_assign(entry.name, meta);
     return true;
   }
 }
 
 Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
-  if (!follow) {
+  const std::wstring child = impl_->child(name);
+  if (child.empty()) return OsError{ERROR_NO_UNICODE_TRANSLATION};
+  if (!follow && !impl_->lossy.count(std::string(name))) {
     auto found = impl_->listed.find(std::string(name));
     if (found != impl_->listed.end()) return found->second;
   }
-  return platform::metadata(join(impl_->path, name), follow);
+  return win32::metadata_of_path(child, follow);
 }
 
-Result<std::string> Dir::link_target(std::string_view name) const { return resolved_path(join(impl_->path, name)); }
+Result<std::string> Dir::link_target(std::string_view name) const {
+  const std::wstring child = impl_->child(name);
+  if (child.empty()) return OsError{ERROR_NO_UNICODE_TRANSLATION};
+  return win32::resolved_path_of(child);
+}
 
 bool Dir::failed() const { return impl_->failed; }
 
@@ -176,22 +206,48 @@ bool is_not_found(const OsError& error) {
   return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
 }
 
+// Codes newer than the compiler's headers.
+constexpr int kCloudProviderNotRunning = 362;  // ERROR_CLOUD_FILE_PROVIDER_NOT_RUNNING
+constexpr int kCloudAccessDenied = 395;        // ERROR_CLOUD_FILE_ACCESS_DENIED
+constexpr int kElevationRequired = 740;        // ERROR_ELEVATION_REQUIRED
+
+// Windows answers "not there", "not a folder" and "not for you" in many
+// words: a drive or share gone, a folder held by another program without
+// sharing, one being deleted, a cloud folder whose provider is not running.
+// None of them is a lack of resources (memory, handles), which would leave a
+// walk short; a name that stands for two (ERROR_NO_UNICODE_TRANSLATION) is
+// not one either.
 bool is_out_of_reach(const OsError& error) {
   switch (error.code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_ACCESS_DENIED:
-    case ERROR_DIRECTORY:
-    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_SHARING_VIOLATION:
     case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_BAD_NET_NAME:
     case ERROR_INVALID_NAME:  // a file listed as a folder ("file\*") answers this
-      return true;
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_DELETE_PENDING:
+    case kCloudProviderNotRunning:
+    case kCloudAccessDenied:
+    case kElevationRequired:
+    case ERROR_LOGON_FAILURE:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_CANT_RESOLVE_FILENAME: return true;
     default: return false;
   }
 }
 
-Result<Metadata> metadata(const std::string& path, bool follow) {
-  const std::wstring wide = win32::widen(path);
+namespace win32 {
+
+Result<Metadata> metadata_of_path(const std::wstring& path, bool follow) {
+  const std::wstring wide = extended(path);
   auto meta = by_handle(wide, follow);
   if (meta) return meta;
   // Some items refuse even a handle for their attributes (the paging file);
@@ -202,8 +258,8 @@ Result<Metadata> metadata(const std::string& path, bool follow) {
   return meta;
 }
 
-Result<std::string> resolved_path(const std::string& path) {
-  const win32::UniqueHandle h(CreateFileW(win32::widen(path).c_str(), 0,
+Result<std::string> resolved_path_of(const std::wstring& path) {
+  const win32::UniqueHandle h(CreateFileW(extended(path).c_str(), 0,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.ok()) return last_error();
@@ -224,5 +280,13 @@ Result<std::string> resolved_path(const std::string& path) {
     out = out.substr(4);
   return win32::narrow(out);
 }
+
+}  // namespace win32
+
+Result<Metadata> metadata(const std::string& path, bool follow) {
+  return win32::metadata_of_path(win32::widen(path), follow);
+}
+
+Result<std::string> resolved_path(const std::string& path) { return win32::resolved_path_of(win32::widen(path)); }
 
 }  // namespace quarn::platform

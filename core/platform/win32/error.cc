@@ -1,13 +1,16 @@
 // Windows: error texts from the system's message table, numbered with
-// GetLastError's code: "The system cannot find the path specified. (os error 3)".
+// GetLastError's code: "The system cannot find the path specified. (os error 3)";
+// a program that is not there is "program not found".
 #include <windows.h>
 
 #include "core/platform/error.h"
+#include "core/platform/win32/start.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::platform {
 
 std::string OsError::message() const {
+  if (code == win32::kProgramNotFound) return "program not found";
   wchar_t* buffer = nullptr;
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -55,6 +55,10 @@ std::wstring pattern_of(const std::string& folder);
 // short names, large reads. INVALID_HANDLE_VALUE with the error set on failure.
 HANDLE find_first(const std::wstring& pattern, WIN32_FIND_DATAW& data);
 
+// metadata() and resolved_path() of a path the system names in UTF-16.
+Result<Metadata> metadata_of_path(const std::wstring& path, bool follow);
+Result<std::string> resolved_path_of(const std::wstring& path);
+
 inline bool is_dot_or_dotdot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }

@@ -48,15 +48,32 @@ Result<UniqueHandle> start_process(const Start& start) {
 
   std::wstring line = start.command_line;  // CreateProcessW may write to it
   PROCESS_INFORMATION process{};
-  const BOOL created = CreateProcessW(
-      start.program.c_str(), line.data(), nullptr, nullptr, TRUE,
-      start.flags | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, const_cast<wchar_t*>(start.environment),
-      start.folder.empty() ? nullptr : start.folder.c_str(), &info.StartupInfo, &process);
+  // A child that joins a job starts suspended, so whatever it starts in
+  // turn is in the job as well.
+  const DWORD suspended = start.job ? CREATE_SUSPENDED : 0;
+  const BOOL created =
+      CreateProcessW(start.program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                     start.flags | suspended | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                     const_cast<wchar_t*>(start.environment), start.folder.empty() ? nullptr : start.folder.c_str(),
+                     &info.StartupInfo, &process);
   OsError error = last_error();
   DeleteProcThreadAttributeList(attributes);
+  if (!created && (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND)) {
+    error.code = kProgramNotFound;
+  }
   if (!created) return error;
-  CloseHandle(process.hThread);  // nothing here waits on the thread or resumes it
-  return UniqueHandle(process.hProcess);
+  UniqueHandle child(process.hProcess), thread(process.hThread);
+  if (start.job) {
+    // A job that refuses it (a job of ours that forbids nesting, on old
+    // systems) leaves the child on its own: it is then ended alone.
+    AssignProcessToJobObject(start.job, child.get());
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+      const OsError failed = last_error();
+      TerminateProcess(child.get(), 1);
+      return failed;
+    }
+  }
+  return child;  // nothing here waits on the thread
 }
 
 Status start_detached(Start start) {
@@ -73,7 +90,7 @@ Status start_detached(Start start) {
 
 Status launch_detached(const LaunchRequest& request) {
   const std::wstring program = win32::find_program(request.program);
-  if (program.empty()) return OsError{ERROR_FILE_NOT_FOUND};
+  if (program.empty()) return OsError{win32::kProgramNotFound};
   win32::Start start;
   start.program = program;
   start.command_line = win32::command_line(win32::widen(request.program), request.args);

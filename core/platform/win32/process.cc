@@ -2,6 +2,9 @@
 // null device for input, one pipe per captured stream (standard error read
 // on a thread of its own, so a child that fills one pipe never stalls),
 // then the wait for its exit code; a watcher thread keeps the time limit.
+// The child runs in a job object, so the time limit ends the whole tree it
+// started: a program of git's that kept the output pipe open would
+// otherwise keep the read waiting for ever.
 #include <windows.h>
 
 #include <algorithm>
@@ -60,12 +63,32 @@ std::wstring environment_block(const std::vector<std::string>& overrides) {
   return block;
 }
 
+// A job whose processes all end when its last handle closes (should this
+// process end mid-run); none when the system refuses one.
+win32::UniqueHandle make_job() {
+  win32::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job.ok()) return {};
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) return {};
+  return job;
+}
+
+// After a run that ended by itself: what the program left running (an
+// agent, a daemon of git's) stays when the job closes.
+void let_go(win32::UniqueHandle& job) {
+  if (!job.ok()) return;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  job.reset();
+}
+
 }  // namespace
 
 Result<SpawnResult> run_program(const RunRequest& request) {
   win32::Start start;
   start.program = win32::find_program(request.program);
-  if (start.program.empty()) return OsError{ERROR_FILE_NOT_FOUND};
+  if (start.program.empty()) return OsError{win32::kProgramNotFound};
   start.command_line = win32::command_line(win32::widen(request.program), request.args);
   start.flags = CREATE_NO_WINDOW;
   start.folder = win32::widen(request.working_folder);
@@ -90,6 +113,13 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   start.output = out_write.get();
   start.error = err_write.get();
 
+  win32::UniqueHandle job = request.time_limit.count() > 0 ? make_job() : win32::UniqueHandle();
+  start.job = job.ok() ? job.get() : nullptr;
+  // Set once both pipes have ended and the program with them: the
+  // watcher's sign that the run is over.
+  const win32::UniqueHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!finished.ok()) return last_error();
+
   auto process = win32::start_process(start);
   // Our copies of the child's ends go, so the pipes end when the child does.
   input.reset();
@@ -99,20 +129,24 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   const HANDLE child = process->get();
 
   SpawnResult result;
-  // Past the time limit a watcher ends the program, which ends its pipes.
+  // Past the time limit a watcher ends the program and all it started, which
+  // ends the pipes. A program that had ended by then answers with its own
+  // exit code: only what it left holding its output is ended.
   std::atomic<bool> timed_out{false};
+  const HANDLE tree = job.ok() ? job.get() : nullptr;
+  auto end_tree = [child, tree] { tree ? TerminateJobObject(tree, 1) : TerminateProcess(child, 1); };
   std::thread watcher;
   if (request.time_limit.count() > 0) {
     const auto limit = static_cast<DWORD>(std::min<long long>(request.time_limit.count(), INFINITE - 1));
+    const HANDLE done = finished.get();
     try {
-      watcher = std::thread([&timed_out, child, limit] {
-        if (WaitForSingleObject(child, limit) == WAIT_TIMEOUT) {
-          timed_out = true;
-          TerminateProcess(child, 1);
-        }
+      watcher = std::thread([&timed_out, &end_tree, child, done, limit] {
+        if (WaitForSingleObject(done, limit) != WAIT_TIMEOUT) return;
+        if (WaitForSingleObject(child, 0) == WAIT_TIMEOUT) timed_out = true;
+        end_tree();
       });
     } catch (const std::system_error&) {
-      TerminateProcess(child, 1);  // no thread to keep the limit: the run fails at once
+      end_tree();  // no thread to keep the limit: the run fails at once
       timed_out = true;
     }
   }
@@ -130,7 +164,9 @@ Result<SpawnResult> run_program(const RunRequest& request) {
   err_read.reset();
 
   WaitForSingleObject(child, INFINITE);
+  SetEvent(finished.get());
   if (watcher.joinable()) watcher.join();
+  let_go(job);
   DWORD code = 0;
   GetExitCodeProcess(child, &code);
   result.timed_out = timed_out;

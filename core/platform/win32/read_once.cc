@@ -12,7 +12,7 @@ namespace quarn::platform {
 Result<FileStart> read_once(const std::string& path, std::size_t limit) {
   // Without backup semantics a folder cannot be opened: it fails here with
   // the system's own text for it.
-  const win32::UniqueHandle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
+  const win32::UniqueHandle file(CreateFileW(win32::path_of(path).c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.ok()) return last_error();

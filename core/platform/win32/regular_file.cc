@@ -25,7 +25,7 @@ Result<RegularFile> RegularFile::open(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   // Without backup semantics a folder cannot be opened: it fails here with
   // the system's own text for it.
-  impl->handle.reset(CreateFileW(win32::widen(path).c_str(), GENERIC_READ,
+  impl->handle.reset(CreateFileW(win32::path_of(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!impl->handle.ok()) return last_error();

@@ -14,6 +14,11 @@
 
 namespace quarn::platform::win32 {
 
+// The failure of a start whose program is not there: the user reads
+// "program not found", as on every system, not the file system's text. Bit
+// 29 marks a code as the application's own, so the system never gives it.
+constexpr int kProgramNotFound = 0x20000000 | ERROR_FILE_NOT_FOUND;
+
 struct Start {
   std::wstring program;                                       // the executable's full path (find_program)
   std::wstring command_line;                                  // its whole command line, argument 0 included
@@ -21,10 +26,12 @@ struct Start {
   std::wstring folder;                                        // working folder; empty: this process's own
   const wchar_t* environment = nullptr;                       // a UTF-16 block, or this process's
   HANDLE input = nullptr, output = nullptr, error = nullptr;  // inheritable
+  HANDLE job = nullptr;  // a job object the child joins before it runs a single instruction
 };
 
 // Creates the process and gives its handle; the handle of its first thread
-// is closed at once.
+// is closed at once. A program file that is not there fails with
+// kProgramNotFound.
 Result<UniqueHandle> start_process(const Start& start);
 
 // The null device, opened inheritable for a child's standard stream.

@@ -9,6 +9,7 @@
 
 #include "core/platform/error.h"
 #include "core/platform/trash.h"
+#include "core/platform/win32/shell_errors.h"
 #include "core/platform/win32/wide.h"
 
 namespace quarn::platform {
@@ -34,7 +35,7 @@ std::optional<TrashOutcome> with_file_operation(const std::vector<std::string>& 
   HRESULT hr = operation->SetOperationFlags(kFlags);
   for (size_t i = 0; SUCCEEDED(hr) && i < paths.size(); ++i) {
     IShellItem* item = nullptr;
-    hr = SHCreateItemFromParsingName(win32::widen(paths[i]).c_str(), nullptr, IID_PPV_ARGS(&item));
+    hr = SHCreateItemFromParsingName(win32::path_of(paths[i]).c_str(), nullptr, IID_PPV_ARGS(&item));
     if (SUCCEEDED(hr)) {
       hr = operation->DeleteItem(item, nullptr);
       item->Release();
@@ -64,7 +65,9 @@ TrashOutcome with_shell_operation(const std::vector<std::string>& paths) {
   op.pFrom = from.c_str();
   op.fFlags = static_cast<FILEOP_FLAGS>(kFlags);
   const int code = SHFileOperationW(&op);
-  if (code != 0) return failed("The items could not be moved to the Recycle Bin: " + OsError{code}.message());
+  if (code != 0) {
+    return failed("The items could not be moved to the Recycle Bin: " + win32::shell_operation_failure(code));
+  }
   if (op.fAnyOperationsAborted)
     return failed("Some of the items were not moved to the Recycle Bin: the operation was aborted");
   return {};
