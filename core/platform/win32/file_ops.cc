@@ -58,6 +58,8 @@ class Copier {
   }
 
  private:
+  bool stopped() const { return options_.watch && options_.watch->cancel.load(); }
+
   Outcome copy_file(const std::string& source, const std::string& target) {
     // The system's copy carries attributes and the last-write time, copies
     // a file link as a link, and never replaces what has the target's name.
@@ -66,6 +68,10 @@ class Copier {
       const DWORD code = GetLastError();
       SetLastError(code);
       return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? fail_creating() : fail_here();
+    }
+    if (options_.watch) {
+      options_.watch->entries += 1;
+      if (auto meta = metadata(target, false)) options_.watch->bytes += meta->size;
     }
     if (options_.durable) {
       const win32::UniqueHandle h(CreateFileW(widen(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -83,6 +89,7 @@ class Copier {
     if (!names) return Failure{names.error()};
     if (!CreateDirectoryW(widen(target).c_str(), nullptr)) return fail_creating();
     for (const std::string& name : *names) {
+      if (stopped()) return Failure{OsError{ERROR_CANCELLED}};
       const std::string from = join(source, name);
       auto meta = metadata(from, false);
       if (!meta) {
@@ -158,6 +165,10 @@ CopyResult copy_tree(const std::string& source, const std::string& target, const
   if (outcome->creating && is_already_exists(outcome->error)) return {CopyEnd::taken, outcome->error};
   return {CopyEnd::failed, outcome->error};
 }
+
+bool is_cancelled(const OsError& error) { return error.code == ERROR_CANCELLED; }
+
+Status remove_empty_dir(const std::string& path) { return status_of(RemoveDirectoryW(widen(path).c_str())); }
 
 Status remove_tree(const std::string& path) {
   auto meta = metadata(path, false);
