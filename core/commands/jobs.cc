@@ -35,7 +35,8 @@ Expected<std::shared_ptr<fs::Progress>> JobRegistry::start(const std::string& id
     if (job.id == id && job.state == JobState::running) return Error{"A job with this id is running already."};
   }
   std::erase_if(jobs_, [&](const Job& job) { return job.id == id; });
-  std::size_t finished = std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.state != JobState::running; });
+  std::size_t finished =
+      std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.state != JobState::running; });
   for (auto it = jobs_.begin(); finished >= kKeptFinished && it != jobs_.end();) {
     if (it->state != JobState::running) {
       it = jobs_.erase(it);

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 
@@ -25,7 +26,15 @@ namespace {
 
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 
-std::string home_trash() { return std::string(g_get_user_data_dir()) + "/Trash"; }
+// The user's data folder as the environment names it now (GLib's own answer
+// is fixed at its first call): XDG_DATA_HOME when absolute, else under HOME.
+std::string home_trash() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/Trash";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/Trash";
+  return std::string(g_get_user_data_dir()) + "/Trash";
+}
 
 bool make_private_dir(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
@@ -65,7 +74,8 @@ std::string last_part(const std::string& path) {
   size_t end = path.find_last_not_of('/');
   if (end == std::string::npos) return path;
   size_t slash = path.rfind('/', end);
-  return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+  return path.substr(slash == std::string::npos ? 0 : slash + 1,
+                     end - (slash == std::string::npos ? 0 : slash + 1) + 1);
 }
 
 std::string parent_of(const std::string& path) {
