@@ -103,6 +103,11 @@ bool ArgReader::string(const char* key, std::string& out) {
   return true;
 }
 
+bool ArgReader::optional_string(const char* key, std::string& out) {
+  if (error_ || !args_.is_object() || !args_.contains(key)) return !error_;
+  return string(key, out);
+}
+
 bool ArgReader::boolean(const char* key, bool& out) {
   const json* v = find(key);
   if (!v) return false;

@@ -25,6 +25,8 @@ class ArgReader {
   bool boolean(const char* key, bool& out);
   bool count(const char* key, std::uint64_t& out);  // a non-negative integer
   bool strings(const char* key, std::vector<std::string>& out);
+  // A string that may be left out: absent leaves `out` as it is.
+  bool optional_string(const char* key, std::string& out);
 
   // The error of the first failed read, as the command's reply.
   Reply failure() const { return Reply::error(error_.value_or("")); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/commands/args.h"
+#include "core/commands/jobs.h"
 #include "core/fs/file_ops.h"
 #include "core/openers/open_with.h"
 #include "core/platform/dir.h"
@@ -44,36 +45,43 @@ Reply run_clipboard_files(const HostServices& services, const json&) {
   return to_reply(**files);
 }
 
-// Copies (or for a cut, moves) the files into `dest`: {"cut", "done"}.
-Reply paste_files(const ClipboardFiles& clip, const std::string& dest) {
+// Copies (or for a cut, moves) the files into `dest` as the job `job` (none
+// when empty): {"cut", "done", "targets"}, the targets being the names the
+// items got, free names included.
+Reply paste_files(const ClipboardFiles& clip, const std::string& dest, const std::string& job) {
   // A list naming a file that is gone is refused whole, before anything moves.
   for (const std::string& path : clip.paths) {
     if (!platform::metadata(path, false)) {
       return Reply::error("Can't paste " + text::lossy_utf8(path) + ": it no longer exists.");
     }
   }
-  auto done = fs::transfer(clip.paths, dest, clip.cut);
-  if (!done) return Reply::error(done.error().message);
-  std::string out;
-  text::JsonWriter writer(out);
-  writer.open_object();
-  writer.key("cut").boolean(clip.cut);
-  writer.key("done").number(*done);
-  writer.close_object();
-  return Reply::value(std::move(out));
+  return run_job(job, clip.cut ? "move" : "copy", dest, [&](fs::Progress& progress) {
+    auto done = fs::transfer(clip.paths, dest, clip.cut, progress);
+    if (!done) return Reply::error(done.error().message);
+    std::string out;
+    text::JsonWriter writer(out);
+    writer.open_object();
+    writer.key("cut").boolean(clip.cut);
+    writer.key("done").number(*done);
+    writer.key("targets").open_array();
+    for (const fs::DonePair& pair : progress.done()) writer.string(pair.target);
+    writer.close_array();
+    writer.close_object();
+    return Reply::value(std::move(out));
+  });
 }
 
 // The files are read again here rather than taken from the page: the page
 // holds paths as text, and a name that is not UTF-8 would not survive it.
 Reply run_paste(const HostServices& services, const json& args) {
   ArgReader in("clipboard:paste", args);
-  std::string dest;
-  if (!in.string("dest", dest)) return in.failure();
+  std::string dest, job;
+  if (!(in.string("dest", dest) && in.optional_string("job", job))) return in.failure();
   if (!services.take_files) return no_clipboard();
   auto files = services.take_files();
   if (!files) return Reply::error(files.error().message);
   if (!*files) return Reply::error("The clipboard holds no files.");
-  Reply reply = paste_files(**files, dest);
+  Reply reply = paste_files(**files, dest, job);
   if (reply.ok && (*files)->cut && services.forget_cut) services.forget_cut();
   return reply;
 }
@@ -81,9 +89,9 @@ Reply run_paste(const HostServices& services, const json& args) {
 // A drop from another program copies, or with `mv` moves, what its drag carried.
 Reply run_drop(const HostServices& services, const json& args) {
   ArgReader in("drop:paste", args);
-  std::string dest;
+  std::string dest, job;
   bool mv = false;
-  if (!(in.string("dest", dest) && in.boolean("mv", mv))) return in.failure();
+  if (!(in.string("dest", dest) && in.boolean("mv", mv) && in.optional_string("job", job))) return in.failure();
   if (!services.take_dropped) return no_clipboard();
   auto files = services.take_dropped();
   if (!files) return Reply::error(files.error().message);
@@ -92,7 +100,7 @@ Reply run_drop(const HostServices& services, const json& args) {
   // The folder itself dropped on itself stays where it is.
   std::erase(dropped.paths, dest);
   dropped.cut = mv;
-  return paste_files(dropped, dest);
+  return paste_files(dropped, dest, job);
 }
 
 Reply run_applications(const HostServices&, const json& args) {
@@ -126,6 +134,37 @@ Reply run_watch(const HostServices& services, const json& args) {
   return services.watch_folders(paths);
 }
 
+Reply run_jobs_list(const HostServices&, const json&) { return Reply::value(jobs().list_json()); }
+
+Reply run_jobs_cancel(const HostServices&, const json& args) {
+  ArgReader in("jobs:cancel", args);
+  std::string id;
+  if (!in.string("id", id)) return in.failure();
+  // A job that ended meanwhile needs no stop: the answer says whether one was asked.
+  return Reply::value(jobs().cancel(id) ? "true" : "false");
+}
+
+Reply run_jobs_undo(const HostServices&, const json& args) {
+  ArgReader in("jobs:undo", args);
+  std::string id;
+  if (!in.string("id", id)) return in.failure();
+  return to_reply(jobs().undo(id));
+}
+
+Reply run_remove_new_folder(const HostServices&, const json& args) {
+  ArgReader in("undo:remove_folder", args);
+  std::string path;
+  if (!in.string("path", path)) return in.failure();
+  return to_reply(fs::remove_new_folder(path));
+}
+
+Reply run_trash_restore(const HostServices&, const json& args) {
+  ArgReader in("trash:restore", args);
+  std::string record;
+  if (!in.string("record", record)) return in.failure();
+  return to_reply(fs::restore_trashed(record));
+}
+
 // A check or an installer download may take seconds: never on the UI thread.
 constexpr ServiceOperation kOperations[] = {
     {"updater:check", RunsOn::worker, run_check_update},
@@ -142,6 +181,12 @@ constexpr ServiceOperation kOperations[] = {
     {"open_with:choose", RunsOn::worker, run_choose_application},
     // Adding a watch never waits on the disk's contents; the order of the calls is kept.
     {"watch:set", RunsOn::main, run_watch},
+    // Jobs answer at once; putting things back may move whole trees.
+    {"jobs:list", RunsOn::main, run_jobs_list},
+    {"jobs:cancel", RunsOn::main, run_jobs_cancel},
+    {"jobs:undo", RunsOn::worker, run_jobs_undo},
+    {"trash:restore", RunsOn::worker, run_trash_restore},
+    {"undo:remove_folder", RunsOn::main, run_remove_new_folder},
 };
 
 Reply no_updater() { return Reply::error("The updater is not available in this build."); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/commands/args.h"
+#include "core/commands/jobs.h"
 #include "core/fs/file_ops.h"
 #include "core/fs/folder_size.h"
 #include "core/fs/list_dir.h"
@@ -57,8 +58,14 @@ Reply run_transfer(const json& args) {
   std::vector<std::string> paths;
   std::string dest;
   bool mv = false;
-  if (!(in.strings("paths", paths) && in.string("dest", dest) && in.boolean("mv", mv))) return in.failure();
-  return to_reply(fs::transfer(paths, dest, mv), (mv ? "Can't move into " : "Can't copy into ") + dest);
+  std::string job;
+  if (!(in.strings("paths", paths) && in.string("dest", dest) && in.boolean("mv", mv) &&
+        in.optional_string("job", job))) {
+    return in.failure();
+  }
+  return run_job(job, mv ? "move" : "copy", dest, [&](fs::Progress& progress) {
+    return to_reply(fs::transfer(paths, dest, mv, progress), (mv ? "Can't move into " : "Can't copy into ") + dest);
+  });
 }
 
 Reply run_folder_size(const json& args) {
@@ -99,8 +106,11 @@ Reply run_rename_path(const json& args) {
 Reply run_trash_paths(const json& args) {
   ArgReader in("trash_paths", args);
   std::vector<std::string> paths;
-  if (!in.strings("paths", paths)) return in.failure();
-  return to_reply(fs::trash_paths(paths), "Can't move to the trash");
+  std::string job;
+  if (!(in.strings("paths", paths) && in.optional_string("job", job))) return in.failure();
+  return run_job(job, "trash", {}, [&](fs::Progress& progress) {
+    return to_reply(fs::trash_paths(paths, progress), "Can't move to the trash");
+  });
 }
 
 Reply run_make_dir(const json& args) {
@@ -142,7 +152,7 @@ constexpr std::array kCommands = {
     Command{"ssh_download", "copy a remote item into Downloads", kWorker, run_ssh_download},
     Command{"open_in", "open a local path in another program", kMain, run_open_in},
     Command{"rename_path", "rename an item in place", kMain, run_rename_path},
-    Command{"trash_paths", "move items to the trash", kMain, run_trash_paths},
+    Command{"trash_paths", "move items to the trash", kWorker, run_trash_paths},
     Command{"make_dir", "create a folder", kMain, run_make_dir},
     Command{"preview_text", "the start of a text file", kMain, run_preview_text},
     Command{"ssh_open", "open a remote folder in a terminal or editor", kMain, run_ssh_open},

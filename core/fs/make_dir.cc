@@ -19,4 +19,14 @@ Expected<std::string> make_dir(const std::string& parent, const std::string& nam
   return text::lossy_utf8(target);
 }
 
+Expected<Done> remove_new_folder(const std::string& path) {
+  platform::Status removed = platform::remove_empty_dir(path);
+  if (removed) return Done{};
+  const std::string name = text::lossy_utf8(platform::final_name(path).value_or(path));
+  if (platform::metadata(path, false) && platform::metadata(path, false)->type == platform::FileType::directory) {
+    return Error{"Can't remove " + name + ": it is no longer empty."};
+  }
+  return Error{"Can't remove " + name + ": " + removed.error().message()};
+}
+
 }  // namespace quarn::fs

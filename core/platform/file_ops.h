@@ -5,6 +5,7 @@
 // limited by path length, and links are never followed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,19 @@ Status create_file(const std::string& path, std::string_view content);
 // has the name `to`, also when it appeared a moment ago.
 Status rename_no_replace(const std::string& from, const std::string& to);
 
+// Watches a copy while it runs, from another thread: the bytes and the
+// non-folder entries written so far, and a flag that stops it. A stopped copy
+// ends between two entries or between two chunks of a big file, removes the
+// file it was writing and answers an error for which is_cancelled holds.
+struct CopyWatch {
+  std::atomic<bool> cancel{false};
+  std::atomic<std::uint64_t> bytes{0};
+  std::atomic<std::uint64_t> entries{0};
+};
+
+// True for the error of a copy its watch stopped.
+bool is_cancelled(const OsError& error);
+
 struct CopyOptions {
   // An entry of a folder whose metadata cannot be read is left out (true) or
   // stops the copy with its error (false). (On Windows the folder's listing
@@ -45,6 +59,8 @@ struct CopyOptions {
   bool skip_unreadable = true;
   // Every copied file and folder reaches the disk before the copy answers.
   bool durable = false;
+  // Counts and may stop the copy; none when null.
+  CopyWatch* watch = nullptr;
 };
 
 enum class CopyEnd {
@@ -69,6 +85,10 @@ CopyResult copy_tree(const std::string& source, const std::string& target, const
 // Removes `path`: a folder with everything in it, anything else (a link
 // included) by its own name. Stops at the first failure.
 Status remove_tree(const std::string& path);
+
+// Removes the folder `path` only when it is empty; a folder that holds
+// anything stays and the call fails with why.
+Status remove_empty_dir(const std::string& path);
 
 // True when the folder `folder` (links followed) is the folder with this
 // device and inode (as `Metadata` gives them) or lies inside it, however the

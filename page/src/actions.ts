@@ -154,6 +154,7 @@ export const ACTIONS = {
   cut: { label: "Cut", keys: [bind("list", "Ctrl+X")], when: filesToClipboard },
   paste: { label: "Paste {} item(s)", keys: [bind("list", "Ctrl+V")] },
   rename: { label: "Rename", keys: [bind("list", "F2")] },
+  undo: { label: "Undo", keys: [bind("list", "Ctrl+Z", { without: ["shift"] })] },
   trash: { label: perPlatform("moveToBin"), keys: [bind("list", "Delete")] },
   clearSelection: { label: "Clear the selection", keys: [bind("list", "Escape", KEEP)] },
   move: { label: "Move the selection", keys: MOVE_KEYS.map((key) => bind("list", key)), when: (s) => s.filesView },
@@ -383,6 +384,7 @@ export const PALETTE_COMMANDS = [
   "sortSize",
   "connectSsh",
   "checkForUpdates",
+  "undo",
 ] as const satisfies readonly ActionId[];
 
 export interface PaletteCommand extends ActionCall {

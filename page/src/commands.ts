@@ -11,6 +11,7 @@
 
 import { invoke, listen, updatesItself } from "./bridge";
 import { notice } from "./notice";
+import type { JobInfo } from "./jobs";
 import type {
   Application,
   Entry,
@@ -57,6 +58,11 @@ export const SERVICE_OPERATIONS = [
   "open_with:open",
   "open_with:choose",
   "watch:set",
+  "jobs:list",
+  "jobs:cancel",
+  "jobs:undo",
+  "trash:restore",
+  "undo:remove_folder",
 ] as const;
 
 type CommandName = (typeof COMMANDS)[number];
@@ -121,11 +127,12 @@ export const previewText = (path: string, failure: Failure = "notice") =>
 // --- file operations (failure: notice) ------------------------------------------
 
 /** Copies (or with `move`, moves) the paths into `dest`; the number done. */
-export const transfer = (paths: readonly string[], dest: string, move: boolean) =>
-  command<number>("transfer", { paths, dest, mv: move }, "notice");
+export const transfer = (paths: readonly string[], dest: string, move: boolean, job?: string) =>
+  command<number>("transfer", { paths, dest, mv: move, ...(job ? { job } : {}) }, "notice");
 /** The new path. */
 export const renamePath = (path: string, newName: string) => command<string>("rename_path", { path, newName }, "notice");
-export const trashPaths = (paths: readonly string[]) => command<unknown>("trash_paths", { paths }, "notice");
+export const trashPaths = (paths: readonly string[], job?: string) =>
+  command<unknown>("trash_paths", { paths, ...(job ? { job } : {}) }, "notice");
 /** The new folder's path. */
 export const makeDir = (parent: string, name: string) => command<string>("make_dir", { parent, name }, "notice");
 export const openIn = (target: string, path: string) => command<unknown>("open_in", { target, path }, "notice");
@@ -212,16 +219,27 @@ export const putFilesOnClipboard = (paths: readonly string[], cut: boolean) =>
 export const clipboardFiles = (failure: Failure = "notice") =>
   desktopService<PageClipboard | null>("clipboard:files", {}, failure);
 /** Pastes the desktop clipboard's files into `dest` (a cut moves them); the number done. */
-export const pasteFromClipboard = (dest: string) =>
-  desktopService<{ cut: boolean; done: number }>("clipboard:paste", { dest });
+export const pasteFromClipboard = (dest: string, job?: string) =>
+  desktopService<{ cut: boolean; done: number; targets?: string[] }>("clipboard:paste", { dest, ...(job ? { job } : {}) });
 
 /**
  * Copies (or with `move`, moves) into `dest` the files another program's
  * drag carried, which the window host kept: the page sees a file drop
  * without their addresses.
  */
-export const pasteDropped = (dest: string, move: boolean) =>
-  desktopService<{ cut: boolean; done: number }>("drop:paste", { dest, mv: move });
+export const pasteDropped = (dest: string, move: boolean, job?: string) =>
+  desktopService<{ cut: boolean; done: number; targets?: string[] }>("drop:paste", { dest, mv: move, ...(job ? { job } : {}) });
+
+// --- jobs and undo (failure: rejects, the caller words it) ---------------------------
+
+/** The running and recently finished jobs, oldest first. */
+export const jobsList = () => service<{ jobs: JobInfo[] }>("jobs:list");
+/** Asks a running job to stop; false when it had ended already. */
+export const cancelJob = (id: string) => service<boolean>("jobs:cancel", { id });
+/** Puts back what a finished move or trash moved. */
+export const undoJob = (id: string) => service<null>("jobs:undo", { id });
+/** Removes a folder made a moment ago, refused once it holds anything. */
+export const removeNewFolder = (path: string) => service<null>("undo:remove_folder", { path });
 
 // --- Open With (failure: notice) --------------------------------------------------------
 

@@ -29,6 +29,7 @@ import { el } from "./ui/dom";
 import { dragDropView } from "./ui/dragdrop";
 import { filterView } from "./ui/filterbox";
 import { flowsView } from "./ui/flows";
+import { jobsView } from "./ui/jobs";
 import { headerView } from "./ui/header";
 import { keysView } from "./ui/keys";
 import { listMouseView } from "./ui/listmouse";
@@ -65,6 +66,7 @@ const VIEWS = [
   menuView,
   keysView,
   flowsView,
+  jobsView,
   paletteView,
   dragDropView,
 ];

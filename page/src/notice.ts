@@ -7,26 +7,37 @@ import { invalidate } from "./redraw";
 export const NOTICE_MS = 2600;
 export const ERROR_NOTICE_MS = 6000;
 
+/** A button beside the notice's text ("Undo"), an action id of actions.ts. */
+export interface NoticeButton {
+  label: string;
+  action: string;
+}
+
 export interface Notice {
   text: string;
   error: boolean;
   visible: boolean;
+  button?: NoticeButton;
 }
+
+/** A notice with a button stays long enough to reach the button. */
+export const BUTTON_NOTICE_MS = 8000;
 
 const current: Notice = { text: "", error: false, visible: false };
 let hideTimer: ReturnType<typeof setTimeout> | undefined;
 
-export function notice(text: string, isError = false): void {
+export function notice(text: string, isError = false, button?: NoticeButton): void {
   current.text = text;
   current.error = isError;
   current.visible = true;
+  current.button = button;
   if (hideTimer !== undefined) clearTimeout(hideTimer);
   hideTimer = setTimeout(
     () => {
       current.visible = false;
       invalidate("notice");
     },
-    isError ? ERROR_NOTICE_MS : NOTICE_MS,
+    button ? BUTTON_NOTICE_MS : isError ? ERROR_NOTICE_MS : NOTICE_MS,
   );
   invalidate("notice");
 }

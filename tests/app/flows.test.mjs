@@ -1,7 +1,8 @@
 // The file flows in the real window, with real X key presses (xdotool):
 // Ctrl+Shift+C puts the selected path on the X clipboard, F5, Ctrl+P and
 // Ctrl+F keep the document (no reload, no print dialog, no find bar), and a
-// rename and a trash go through to the disk.
+// rename and a trash go through to the disk, and Ctrl+Z puts the trashed
+// file back from the Trash.
 import assert from "node:assert/strict";
 import { access, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
@@ -102,4 +103,12 @@ test("a rename and a trash through the real window reach the disk", { timeout: 1
   await waitFor("the file in the Trash", async () => (await readdir(path.join(trash, "files")).catch(() => [])).includes("trash-me.txt"));
   assert.equal(await exists(path.join(quarn.home, "trash-me.txt")), false);
   assert.ok((await readdir(path.join(trash, "info"))).includes("trash-me.txt.trashinfo"));
+
+  await waitFor("the trash's notice", () =>
+    session.execute("return document.getElementById('toast').firstChild?.textContent === 'Moved 1 item(s) to the trash';"),
+  );
+  await session.execute("document.getElementById('list').focus();");
+  await key("ctrl+z");
+  await waitFor("the file back from the Trash", () => exists(path.join(quarn.home, "trash-me.txt")));
+  assert.deepEqual(await readdir(path.join(trash, "info")), []);
 });

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"ssh_download", RunsOn::worker, R"({"host":"-invalid","path":"/x"})"},
                       CommandCase{"open_in", RunsOn::main, R"({"target":"no-such-target","path":"/"})"},
                       CommandCase{"rename_path", RunsOn::main, R"({"path":"/nonexistent-quarn/a","newName":"b"})"},
-                      CommandCase{"trash_paths", RunsOn::main, R"({"paths":["/nonexistent-quarn/a"]})"},
+                      CommandCase{"trash_paths", RunsOn::worker, R"({"paths":["/nonexistent-quarn/a"]})"},
                       CommandCase{"make_dir", RunsOn::main, R"({"parent":"/nonexistent-quarn","name":"b"})"},
                       CommandCase{"preview_text", RunsOn::main, R"({"path":"/nonexistent-quarn"})"},
                       CommandCase{"ssh_open", RunsOn::main, R"({"target":"no-such-target","host":"h","path":"/"})"}),

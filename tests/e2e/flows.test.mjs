@@ -174,7 +174,7 @@ describe("the page clipboard", () => {
     await at(page, "dst");
     await page.locator("#list").focus();
     await page.keyboard.press("Control+v");
-    await page.waitForFunction(() => document.getElementById("toast").textContent === "Moved 1 item(s)");
+    await page.waitForFunction(() => document.getElementById("toast").firstChild?.textContent === "Moved 1 item(s)");
     await settled(page);
     assert.deepEqual(await rowNames(page), ["a.txt"]);
     assert.equal(await exists(path.join(files, "a.txt")), false);
@@ -263,7 +263,7 @@ describe("drag and drop", () => {
 
   test("dropping a file on a folder row moves it there", async () => {
     await drag("keep.txt", "inner");
-    await page.waitForFunction(() => document.getElementById("toast").textContent === "Moved 1 item(s) to inner");
+    await page.waitForFunction(() => document.getElementById("toast").firstChild?.textContent === "Moved 1 item(s) to inner");
     assert.equal(await exists(path.join(files, "inner", "keep.txt")), true);
     assert.equal(await exists(path.join(files, "keep.txt")), false);
   });

@@ -48,6 +48,7 @@ describe("the key table", () => {
       "cut Ctrl+X",
       "paste Ctrl+V",
       "rename F2",
+      "undo Ctrl+Z",
       "trash Del",
       "clearSelection Escape",
       "move ↓",
@@ -198,6 +199,7 @@ describe("the palette's commands", () => {
       "Sort by size (largest first)",
       "Connect to SSH host…",
       "Check for updates",
+      "Undo",
     ]);
     expect(commands[1]).toEqual({ action: "openThisFolderIn", label: "Open this folder in Terminal", input: { target: "terminal" } });
   });

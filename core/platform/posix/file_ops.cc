@@ -142,8 +142,19 @@ Status write_all(int fd, const char* data, size_t size) {
   return success();
 }
 
+// How much of a file goes in one step, so a stop is heard within a fraction
+// of a second even in a big file.
+constexpr std::uint64_t kChunk = 8u << 20;
+
+// Counts `n` written bytes; false when the copy was told to stop.
+bool keep_going(CopyWatch* watch, std::uint64_t n) {
+  if (!watch) return true;
+  watch->bytes += n;
+  return !watch->cancel.load();
+}
+
 // Up to `limit` bytes from the current positions, or to the end of `in`.
-Status copy_by_reading(int in, int out, std::uint64_t limit) {
+Status copy_by_reading(int in, int out, std::uint64_t limit, CopyWatch* watch) {
   std::vector<char> buffer(256 * 1024);
   while (limit > 0) {
     ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(std::min<std::uint64_t>(buffer.size(), limit)));
@@ -155,6 +166,7 @@ Status copy_by_reading(int in, int out, std::uint64_t limit) {
     Status written = write_all(out, buffer.data(), static_cast<size_t>(n));
     if (!written) return written;
     limit -= static_cast<std::uint64_t>(n);
+    if (!keep_going(watch, static_cast<std::uint64_t>(n))) return OsError{ECANCELED};
   }
   return success();
 }
@@ -162,24 +174,24 @@ Status copy_by_reading(int in, int out, std::uint64_t limit) {
 // Up to `limit` bytes from `in` to `out` at their current positions, or to
 // the end of `in`: in the kernel where it can, by reading and writing where
 // it cannot (another kind of file system, an old kernel).
-Status copy_contents(int in, int out, std::uint64_t limit) {
+Status copy_contents(int in, int out, std::uint64_t limit, CopyWatch* watch) {
   bool copied_any = false;
   while (limit > 0) {
-    ssize_t n =
-        ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(std::min<std::uint64_t>(limit, 1u << 30)), 0);
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(std::min(limit, kChunk)), 0);
     if (n > 0) {
       copied_any = true;
       limit -= static_cast<std::uint64_t>(n);
+      if (!keep_going(watch, static_cast<std::uint64_t>(n))) return OsError{ECANCELED};
       continue;
     }
     if (n == 0) {
       // Some files (procfs and the like) report nothing here though they
       // can be read; reading confirms the end either way.
-      return copied_any ? success() : copy_by_reading(in, out, limit);
+      return copied_any ? success() : copy_by_reading(in, out, limit, watch);
     }
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
-      return copy_by_reading(in, out, limit);  // both offsets stand where the kernel left them
+      return copy_by_reading(in, out, limit, watch);  // both offsets stand where the kernel left them
     }
     return last_error();
   }
@@ -189,22 +201,24 @@ Status copy_contents(int in, int out, std::uint64_t limit) {
 // Only the data of a file with holes (fewer blocks than its length says):
 // the holes stay holes in the copy, so a sparse disk image cannot fill the
 // disk. Where the file system cannot tell data from holes, all is copied.
-Status copy_file_data(int in, int out, const struct stat& st) {
+Status copy_file_data(int in, int out, const struct stat& st, CopyWatch* watch) {
   constexpr std::uint64_t kAll = UINT64_MAX;
   const bool sparse =
       st.st_size > 0 && static_cast<std::uint64_t>(st.st_blocks) * 512 < static_cast<std::uint64_t>(st.st_size);
-  if (!sparse) return copy_contents(in, out, kAll);
+  if (!sparse) return copy_contents(in, out, kAll, watch);
   for (off_t at = 0;;) {
     off_t data = ::lseek(in, at, SEEK_DATA);
     if (data < 0) {
       if (errno == ENXIO) break;  // nothing but a hole from `at` to the end
-      if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return copy_contents(in, out, kAll);
+      if (at == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return copy_contents(in, out, kAll, watch);
       return last_error();
     }
     off_t hole = ::lseek(in, data, SEEK_HOLE);
     if (hole < 0) return last_error();
     if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0) return last_error();
-    if (Status copied = copy_contents(in, out, static_cast<std::uint64_t>(hole - data)); !copied) return copied;
+    if (Status copied = copy_contents(in, out, static_cast<std::uint64_t>(hole - data), watch); !copied) {
+      return copied;
+    }
     at = hole;
   }
   // A hole at the end is only the length; the copy gets it the same way.
@@ -221,12 +235,17 @@ class Copier {
   // to a new name in `dst_dir`.
   Outcome copy(int src_dir, const char* src_name, const struct stat& st, int dst_dir, const char* dst_name) {
     if (S_ISDIR(st.st_mode)) return copy_dir(src_dir, src_name, st, dst_dir, dst_name);
-    if (S_ISREG(st.st_mode)) return copy_file(src_dir, src_name, dst_dir, dst_name);
-    if (S_ISLNK(st.st_mode)) return copy_link(src_dir, src_name, st, dst_dir, dst_name);
-    return copy_special(st, dst_dir, dst_name);
+    if (stopped()) return Failure{OsError{ECANCELED}};
+    Outcome made = S_ISREG(st.st_mode)   ? copy_file(src_dir, src_name, dst_dir, dst_name)
+                   : S_ISLNK(st.st_mode) ? copy_link(src_dir, src_name, st, dst_dir, dst_name)
+                                         : copy_special(st, dst_dir, dst_name);
+    if (!made && options_.watch) options_.watch->entries += 1;
+    return made;
   }
 
  private:
+  bool stopped() const { return options_.watch && options_.watch->cancel.load(); }
+
   Outcome copy_file(int src_dir, const char* src_name, int dst_dir, const char* dst_name) {
     // Not blocking: should a FIFO have taken the file's place since it was
     // listed, opening it must not wait for a writer.
@@ -252,7 +271,7 @@ class Copier {
   }
 
   Status fill_file(int in, UniqueFd& out, const struct stat& st) {
-    Status step = copy_file_data(in, out.get(), st);
+    Status step = copy_file_data(in, out.get(), st, options_.watch);
     if (step) step = status_of(::fchmod(out.get(), st.st_mode & kKeptModeBits));
     if (step) {
       const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -410,6 +429,10 @@ std::uint64_t device_of(const struct stat& st) {
 }  // namespace
 
 bool is_already_exists(const OsError& error) { return error.code == EEXIST; }
+
+bool is_cancelled(const OsError& error) { return error.code == ECANCELED; }
+
+Status remove_empty_dir(const std::string& path) { return status_of(::rmdir(path.c_str())); }
 
 bool needs_copy(const OsError& error) { return error.code == EXDEV || error.code == EOPNOTSUPP; }
 

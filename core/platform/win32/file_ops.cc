@@ -95,6 +95,8 @@ class Copier {
   }
 
  private:
+  bool stopped() const { return options_.watch && options_.watch->cancel.load(); }
+
   Outcome copy_file(const std::wstring& source, const std::wstring& target) {
     // The system's copy carries attributes and the last-write time, copies
     // a file link as a link, and never replaces what has the target's name.
@@ -104,6 +106,13 @@ class Copier {
       const DWORD code = GetLastError();
       SetLastError(code);
       return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? fail_creating() : fail_here();
+    }
+    if (options_.watch) {
+      options_.watch->entries += 1;
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (GetFileAttributesExW(to.c_str(), GetFileExInfoStandard, &data)) {
+        options_.watch->bytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      }
     }
     if (options_.durable) {
       if (Status flushed = flush_to_disk(to); !flushed) return Failure{flushed.error()};
@@ -119,6 +128,7 @@ class Copier {
     if (!entries) return Failure{entries.error()};
     if (!CreateDirectoryW(extended(target).c_str(), nullptr)) return fail_creating();
     for (const Entry& entry : *entries) {
+      if (stopped()) return Failure{OsError{ERROR_CANCELLED}};
       Outcome inner = copy(join_wide(source, entry.name), entry.meta, join_wide(target, entry.name));
       if (inner) return Failure{inner->error};
     }
@@ -223,5 +233,9 @@ bool folder_within(const std::string& folder, std::uint64_t device, std::uint64_
   }
   return false;
 }
+
+bool is_cancelled(const OsError& error) { return error.code == ERROR_CANCELLED; }
+
+Status remove_empty_dir(const std::string& path) { return status_of(RemoveDirectoryW(path_of(path).c_str())); }
 
 }  // namespace quarn::platform

@@ -83,4 +83,9 @@ TrashOutcome move_to_trash(const std::vector<std::string>& paths) {
   return outcome ? *outcome : with_shell_operation(paths);
 }
 
+// The Recycle Bin keeps its own records, which only the shell restores.
+RestoreOutcome restore_from_trash(const std::string&) {
+  return {false, {}, "Restoring from the Recycle Bin is not available here; use the Recycle Bin itself."};
+}
+
 }  // namespace quarn::platform

@@ -11,6 +11,8 @@ import { selectRow } from "../folder";
 import { dropPaths, DRAG_TYPE } from "../dropping";
 import { reload } from "../nav";
 import { notice } from "../notice";
+import type { JobInfo } from "../jobs";
+import { asJob, remember } from "./jobs";
 import { invalidate, SELECTION_PARTS } from "../redraw";
 import { state, tab } from "../state";
 import { droppedPaths, uriList } from "../uris";
@@ -54,6 +56,7 @@ async function drop(e: DragEvent): Promise<void> {
   let paths: string[] = [];
   let move: boolean;
   let done: number | undefined;
+  let job: JobInfo | undefined;
   if (kind === "own") {
     paths = dropPaths(e.dataTransfer.getData(DRAG_TYPE), dest.path);
     move = !(e.ctrlKey || e.metaKey);
@@ -62,8 +65,9 @@ async function drop(e: DragEvent): Promise<void> {
     const list = e.dataTransfer.getData(URI_LIST);
     if (list === "") {
       // The web view gives no addresses with a drop of files; the window host kept them.
-      const pasted = await pasteDropped(dest.path, move);
-      if ("value" in pasted) done = pasted.value.done;
+      const dropped = await asJob((id) => pasteDropped(dest.path, move, id));
+      if ("value" in dropped.result) done = dropped.result.value.done;
+      job = dropped.job;
     } else {
       const dropped = droppedPaths(list);
       if ("refused" in dropped) {
@@ -73,9 +77,15 @@ async function drop(e: DragEvent): Promise<void> {
       paths = dropped.paths.filter((p) => p !== dest.path);
     }
   }
-  if (done === undefined && paths.length > 0) done = await transfer(paths, dest.path, move);
+  if (done === undefined && paths.length > 0) {
+    const moved = await asJob((id) => transfer(paths, dest.path, move, id));
+    done = moved.result;
+    job = moved.job;
+  }
   if (typeof done !== "number" || done === 0) return;
-  notice(`${move ? "Moved" : "Copied"} ${done} item(s) to ${nameText(state.paths.baseName(dest.path))}`);
+  const sentence = `${move ? "Moved" : "Copied"} ${done} item(s) to ${nameText(state.paths.baseName(dest.path))}`;
+  if (move && job?.undoable) remember({ kind: "job", id: job.id, what: "move", count: job.done.length }, sentence);
+  else notice(sentence);
   if (move) {
     // What moved is no longer in this folder: it leaves the selection.
     const gone = new Set(paths);

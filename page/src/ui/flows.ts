@@ -10,10 +10,13 @@ import { notice } from "../notice";
 import { invalidate, invalidateAll, SELECTION_PARTS } from "../redraw";
 import { save, selectedEntries, state, tab } from "../state";
 import type { View } from "../views";
+import type { JobInfo } from "../jobs";
 import { trashQuestion, WORDING } from "../wording";
 import { addMembers, removeMembers } from "../workspaces";
 import { ask } from "./dialog";
 import { nameText } from "../names";
+import { pastedSentence } from "../jobs";
+import { asJob, remember } from "./jobs";
 
 /** Texts longer than this are named "path" in the notice instead of shown. */
 const NOTICE_TEXT_MAX = 60;
@@ -30,6 +33,7 @@ async function rename(): Promise<void> {
   if (!answer || answer === entry.name) return;
   const renamed = await commands.renamePath(entry.path, answer);
   if (typeof renamed !== "string") return;
+  remember({ kind: "rename", path: renamed, oldName: entry.name });
   selectOnly(renamed);
   await reload();
 }
@@ -41,6 +45,7 @@ async function newFolder(): Promise<void> {
   if (!answer) return;
   const made = await commands.makeDir(loc.path, answer);
   if (typeof made !== "string") return;
+  remember({ kind: "folder", path: made });
   selectOnly(made);
   await reload();
 }
@@ -51,7 +56,8 @@ async function moveToTrash(): Promise<void> {
   const words = WORDING[state.platform];
   const answer = await ask(trashQuestion(entries.map((e) => e.name), state.platform), words.restore, null, words.moveToBin, true);
   if (answer === null) return;
-  await commands.trashPaths(entries.map((e) => e.path));
+  const { job } = await asJob((id) => commands.trashPaths(entries.map((e) => e.path), id));
+  if (job && job.undoable) remember({ kind: "job", id: job.id, what: "trash", count: job.done.length });
   // Whatever the outcome, part of the selection may be gone: start afresh.
   tab().sel = new Set();
   await reload();
@@ -77,13 +83,21 @@ async function pasteFromDesktop(dest: string): Promise<boolean> {
   if ("failed" in held || !held.value || held.value.paths.length === 0) return true;
   const { cut, paths } = held.value;
   notice(`${cut ? "Moving" : "Copying"} ${paths.length} item(s)…`);
-  const pasted = await commands.pasteFromClipboard(dest);
+  const { result: pasted, job } = await asJob((id) => commands.pasteFromClipboard(dest, id));
   if (!("value" in pasted)) return true;
-  notice(`${pasted.value.cut ? "Moved" : "Copied"} ${pasted.value.done} item(s)`);
+  announcePaste(pasted.value.cut, job);
   if (pasted.value.cut && state.clipboard?.cut) state.clipboard = null;
   invalidate("rows", "status");
   await reload();
   return true;
+}
+
+/** Says what a paste did, with the names it had to choose; a move can be undone. */
+function announcePaste(cut: boolean, job: JobInfo | undefined): void {
+  const pairs = job?.done ?? [];
+  const sentence = pastedSentence(cut, pairs);
+  if (cut && job?.undoable) remember({ kind: "job", id: job.id, what: "move", count: pairs.length }, sentence);
+  else notice(sentence);
 }
 
 async function paste(): Promise<void> {
@@ -94,9 +108,9 @@ async function paste(): Promise<void> {
   if (!clip || clip.paths.length === 0) return;
   const count = clip.paths.length;
   notice(`${clip.cut ? "Moving" : "Copying"} ${count} item(s)…`);
-  const done = await commands.transfer(clip.paths, loc.path, clip.cut);
+  const { result: done, job } = await asJob((id) => commands.transfer(clip.paths, loc.path, clip.cut, id));
   if (typeof done !== "number") return;
-  notice(`${clip.cut ? "Moved" : "Copied"} ${done} item(s)`);
+  announcePaste(clip.cut, job);
   if (clip.cut && state.clipboard === clip) state.clipboard = null;
   await reload();
 }
