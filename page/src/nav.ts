@@ -7,6 +7,7 @@ import type { ActionId } from "./actions";
 import * as commands from "./commands";
 import { rebuildRows } from "./folder";
 import { recordVisit } from "./frecency";
+import { statesByPath } from "./gitstate";
 import { identityKey, withPath } from "./location";
 import { notice } from "./notice";
 import { posixPaths } from "./paths";
@@ -100,6 +101,7 @@ export async function reload(select?: string): Promise<Listed> {
     state.entries = [];
     state.info = new Map();
     state.infoPending = false;
+    state.gitStates = new Map();
     rebuildRows();
     invalidateAll();
   }
@@ -127,6 +129,7 @@ export async function reload(select?: string): Promise<Listed> {
   if (select !== undefined && state.entries.some((e) => e.path === select)) selectOnly(select);
   invalidateAll();
   if (!Array.isArray(entries)) return "failed";
+  void loadGitStates(gen);
 
   if (paths.length === 0) return "listed";
   const infos = await commands.projectInfo(paths);
@@ -147,6 +150,27 @@ export async function reload(select?: string): Promise<Listed> {
   rebuildRows();
   invalidate(...ROW_PARTS, "banners", "preview");
   return "listed";
+}
+
+/**
+ * The git letters of the shown local folder, asked only once its rows are
+ * listed and on their way to the screen, and on a worker of the core: a
+ * slow or huge repository never holds the listing back. Off by setting.
+ */
+export async function loadGitStates(gen = state.reloadGen): Promise<void> {
+  const loc = tab().loc;
+  if (loc.kind !== "local" || !state.settings.gitStatus) {
+    if (state.gitStates.size > 0) {
+      state.gitStates = new Map();
+      invalidate("rows");
+    }
+    return;
+  }
+  const status = await commands.gitStatus(loc.path);
+  if (gen !== state.reloadGen) return;
+  state.gitStates = statesByPath(state.entries, status);
+  if (status?.stopped) notice(status.stopped);
+  invalidate("rows");
 }
 
 /** Selects one entry of the listing, with the cursor on its row. */
