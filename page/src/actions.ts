@@ -178,7 +178,7 @@ export const ACTIONS = {
   newWorkspace: { label: "New workspace" },
   gitFetchAll: { label: "Fetch all projects here" },
   gitPullAll: { label: "Pull all projects here (fast-forward)" },
-  toggleGitStatus: { label: "Toggle git status of files" },
+  toggleGitStatus: { label: "Toggle git status letters" },
   toggleAutoFetch: { label: "Toggle background fetch (every 15 minutes)" },
 
   // The context menus, the sidebar, the palette's items and the buttons;

@@ -2,7 +2,8 @@
 // result line per repository, in a corner of the window until closed.
 
 import { escapeHtml } from "../escape";
-import { closeSyncPanel, progressText, syncPanel } from "../gitsync";
+import { closeSyncPanel, syncPanel } from "../gitsync";
+import { progressText } from "../gitstate";
 import type { View } from "../views";
 
 function panel(): HTMLElement {
