@@ -94,17 +94,29 @@ void write_json(text::JsonWriter& out, const FolderGitStatus& status) {
 
 namespace {
 
-// What git said when it failed: its last line, without "fatal: ".
+// What git said when it failed: its first "fatal:" or "error:" line
+// without that word, else its last line.
 std::string failure_of(const platform::SpawnResult& run) {
   std::string err = text::lossy_utf8(run.err);
   std::string_view rest = text::trim(err);
-  size_t line = rest.rfind('\n');
-  if (line != std::string_view::npos) rest.remove_prefix(line + 1);
-  for (std::string_view lead : {"fatal: ", "error: "}) {
-    if (rest.starts_with(lead)) rest.remove_prefix(lead.size());
+  std::string_view said;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = text::trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.empty()) continue;
+    bool lead = false;
+    for (std::string_view word : {"fatal: ", "error: "}) {
+      if (line.starts_with(word)) {
+        line.remove_prefix(word.size());
+        lead = true;
+      }
+    }
+    said = line;
+    if (lead) break;
   }
-  if (rest.empty()) return "git ended with code " + std::to_string(run.exit_code);
-  return std::string(rest.substr(0, 300));
+  if (said.empty()) return "git ended with code " + std::to_string(run.exit_code);
+  return std::string(said.substr(0, 300));
 }
 
 // What a fetch must not run besides: the repository's ssh command, upload
@@ -122,15 +134,10 @@ std::vector<std::string> fetch_options() {
           "-c", "fetch.recurseSubmodules=false"};
 }
 
-std::vector<std::string> fetch_environment(const std::vector<std::string>& remotes) {
+std::vector<std::string> fetch_environment() {
   std::vector<std::string> environment = neutral_environment(/*transport=*/true);
   environment.insert(environment.end(),
                      {"GIT_TERMINAL_PROMPT=0", "GIT_ASKPASS=", "SSH_ASKPASS=", "GIT_SSH_COMMAND=ssh -o BatchMode=yes"});
-  // A remote's upload program is a command line of the repository's
-  // choosing, run even for a remote on this disk.
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const std::string& remote : remotes) pairs.emplace_back("remote." + remote + ".uploadpack", "git-upload-pack");
-  add_config_overrides(environment, pairs);
   return environment;
 }
 
@@ -170,8 +177,11 @@ SyncResult sync(const std::string& folder, bool pull) {
   if (remotes.empty()) return say("skipped", "no remote to fetch from");
 
   std::vector<std::string> question = fetch_options();
-  question.insert(question.end(), {"fetch", "--quiet", "--no-recurse-submodules"});
-  auto fetched = git_run(runs, folder, question, fetch_environment(remotes));
+  // A remote's upload program is a command line of the repository's
+  // choosing, run even for a remote on this disk; the option outranks the
+  // config, where the first value read (the repository's) would win.
+  question.insert(question.end(), {"fetch", "--quiet", "--no-recurse-submodules", "--upload-pack=git-upload-pack"});
+  auto fetched = git_run(runs, folder, question, fetch_environment());
   if (!fetched) return say("failed", "git could not be started");
   if (fetched->timed_out) return say("failed", "no answer within 60 s");
   if (fetched->exit_code != 0) return say("failed", failure_of(*fetched));

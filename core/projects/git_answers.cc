@@ -57,9 +57,9 @@ void read_git_answers(const GitAnswers& answers, ProjectInfo& info) {
 }
 
 char status_letter(char x, char y) {
-  std::string_view both{std::string{x, y}};
-  for (std::string_view conflict : {"DD", "AU", "UD", "UA", "DU", "AA", "UU"}) {
-    if (both == conflict) return 'C';
+  // Both sides unmerged, or added or deleted by both.
+  for (const char* conflict : {"DD", "AU", "UD", "UA", "DU", "AA", "UU"}) {
+    if (x == conflict[0] && y == conflict[1]) return 'C';
   }
   if (x == '?') return 'U';
   if (x == 'R' || y == 'R') return 'R';

@@ -119,7 +119,8 @@ std::string every_state(const std::string& root) {
   git(dir, {"checkout", "-q", "trunk"});
   write_file(dir + "/conflict.txt", "trunk\n");
   git(dir, {"commit", "-q", "-am", "trunk"});
-  platform::RunRequest merge{"git", {"-C", dir, "merge", "-q", "side"}};
+  platform::RunRequest merge{
+      "git", {"-C", dir, "-c", "user.name=Quarn Test", "-c", "user.email=test@quarn.invalid", "merge", "-q", "side"}};
   merge.env = {"GIT_CONFIG_GLOBAL=/dev/null", "GIT_CONFIG_NOSYSTEM=1"};
   merge.capture_stderr = true;
   auto merged = platform::run_program(merge);
