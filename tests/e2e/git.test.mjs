@@ -4,7 +4,7 @@
 // the behind counts, "Pull all projects here (fast-forward)" pulling only
 // the clean repository, and Fetch and Pull in a project's context menu.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
 import { cloneBehind, gitOut, makeRepo, runGit } from "./gitrepos.mjs";
@@ -22,6 +22,7 @@ function makeFixtures() {
 
   const repo = path.join(suite.home, "letters");
   makeRepo(repo, {});
+  mkdirSync(path.join(repo, "sub"));
   for (const file of ["mod.txt", "conflict.txt", "sub/inner.txt"]) {
     writeFileSync(path.join(repo, file), "first\n");
   }
