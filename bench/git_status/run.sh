@@ -11,10 +11,10 @@ if [ ! -d "$dir/.git" ]; then
   rm -rf "$dir"
   mkdir -p "$dir"
   git -C "$dir" init -q
-  for i in $(seq -w 1 10000); do echo "file $i" >"$dir/f$i.txt"; done
+  for i in $(seq 1 10000); do echo "file $i" >"$dir/f$i.txt"; done
   git -C "$dir" add -A
   git -C "$dir" -c user.name=bench -c user.email=bench@quarn.invalid -c commit.gpgsign=false commit -q -m files
-  for i in $(seq -w 1 200); do echo changed >>"$dir/f0$i.txt"; done
+  for i in $(seq 1 200); do echo changed >>"$dir/f$i.txt"; done
   for i in $(seq 1 50); do echo new >"$dir/new$i.txt"; done
 fi
 
