@@ -193,6 +193,18 @@ TEST_F(GitActions, StatusGivesUpPastTenThousandChanges) {
   EXPECT_NE(status.stopped->find("10,000"), std::string::npos) << *status.stopped;
 }
 
+TEST_F(GitActions, StatusGivesUpPastItsTimeLimit) {
+  // A .gitignore that is a FIFO nobody writes keeps git waiting for ever.
+  std::string dir = repo(tmp_ / "r");
+  write_file(dir + "/a.txt", "changed\n");
+  ASSERT_EQ(mkfifo((dir + "/.gitignore").c_str(), 0644), 0);
+  auto status = projects::git_status(dir);
+  EXPECT_TRUE(status.repo);
+  EXPECT_TRUE(status.entries.empty());
+  ASSERT_TRUE(status.stopped);
+  EXPECT_NE(status.stopped->find("longer than 2 s"), std::string::npos) << *status.stopped;
+}
+
 TEST_F(GitActions, StatusRunsNoFilterTheRepositoryNames) {
   std::string dir = repo(tmp_ / "r");
   std::string mark = tmp_ / "ran";
