@@ -56,10 +56,12 @@ FolderGitStatus git_status(const std::string& folder) {
   status.repo = true;
   RunGate gate(1);
   Runs runs{gate, repository->first, kStatusTimeLimit};
+  // The letters leave changes inside submodules alone (a submodule at a new
+  // commit still shows): following them would cost a listing of the whole
+  // index before every status, half again the time of a large folder.
   std::vector<std::string> environment = neutral_environment();
-  bool complete = add_filter_overrides(runs, environment);
-  std::vector<std::string> question = {"status", "--porcelain=v1", "-z"};
-  if (!complete) question.push_back("--ignore-submodules=dirty");
+  add_filter_overrides(runs, environment, /*submodules=*/false);
+  std::vector<std::string> question = {"status", "--porcelain=v1", "-z", "--ignore-submodules=dirty"};
   auto run = git_run(runs, repository->first, question, std::move(environment));
   if (runs.timed_out) {
     status.stopped = "git status took longer than 2 s here; the files show no git state.";

@@ -148,9 +148,14 @@ void add_config_overrides(std::vector<std::string>& environment,
 // repository's config (with everything it includes) defines, and that of
 // every submodule, and each is emptied. Drivers of the user's own and the
 // system's config (a large-file tool, say) keep working.
-bool add_filter_overrides(Runs& runs, std::vector<std::string>& environment) {
+bool add_filter_overrides(Runs& runs, std::vector<std::string>& environment, bool submodules) {
   std::vector<std::string> drivers;
-  bool complete = add_filters_with_submodules(runs, runs.folder, drivers, 0);
+  bool complete = false;
+  if (submodules) {
+    complete = add_filters_with_submodules(runs, runs.folder, drivers, 0);
+  } else {
+    add_filters(runs, runs.folder, drivers);
+  }
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const std::string& driver : drivers) {
     // An emptied driver that is also "required" would fail every read.

@@ -65,8 +65,10 @@ std::optional<std::string> git_output_in(Runs& runs, const std::string& folder,
 // repository's config defines (and that of each checked-out submodule),
 // which git then takes as no filter. False when a submodule lies too deep
 // or the index could not be read: a status must then stay out of the
-// submodules' own changes.
-bool add_filter_overrides(Runs& runs, std::vector<std::string>& environment);
+// submodules' own changes. Without `submodules` only the repository's own
+// drivers are asked for (one run, not one per submodule and a listing of
+// the whole index), and the answer is false.
+bool add_filter_overrides(Runs& runs, std::vector<std::string>& environment, bool submodules = true);
 
 // Adds "NAME.KEY=value" config overrides to `environment` as
 // GIT_CONFIG_KEY/VALUE pairs (which take names of any spelling, where "-c"
