@@ -20,7 +20,7 @@ commands=$(mktemp)
 trap 'rm -f "$commands"' EXIT
 for dir in "${paths[@]}"; do
   for question in "branch --show-current" "status --porcelain" "log -1 --format=%ct" \
-                  "remote get-url origin" "rev-list --count @{u}..HEAD"; do
+                  "remote get-url origin" "rev-list --left-right --count @{u}...HEAD"; do
     echo "-c safe.directory=* -C $dir $question"
   done
 done >"$commands"

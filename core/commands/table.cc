@@ -13,6 +13,7 @@
 #include "core/fs/places.h"
 #include "core/fs/preview_text.h"
 #include "core/openers/openers.h"
+#include "core/projects/git_actions.h"
 #include "core/projects/git_probe.h"
 #include "core/search/search.h"
 #include "core/ssh/ssh.h"
@@ -43,6 +44,21 @@ Reply run_project_info(const json& args) {
   std::vector<std::string> paths;
   if (!in.strings("paths", paths)) return in.failure();
   return to_reply(projects::project_info(paths));
+}
+
+Reply run_git_status(const json& args) {
+  ArgReader in("git_status", args);
+  std::string path;
+  if (!in.string("path", path)) return in.failure();
+  return to_reply(projects::git_status(path));
+}
+
+Reply run_git_sync(const json& args) {
+  ArgReader in("git_sync", args);
+  std::string path;
+  bool pull = false;
+  if (!(in.string("path", path) && in.boolean("pull", pull))) return in.failure();
+  return to_reply(projects::git_sync(path, pull));
 }
 
 Reply run_search(const json& args) {
@@ -156,6 +172,8 @@ constexpr std::array kCommands = {
     Command{"make_dir", "create a folder", kMain, run_make_dir},
     Command{"preview_text", "the start of a text file", kMain, run_preview_text},
     Command{"ssh_open", "open a remote folder in a terminal or editor", kMain, run_ssh_open},
+    Command{"git_status", "the git state of each entry of a folder", kWorker, run_git_status},
+    Command{"git_sync", "fetch a repository, or pull it fast-forward", kWorker, run_git_sync},
 };
 
 }  // namespace

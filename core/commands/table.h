@@ -25,7 +25,7 @@ struct Command {
   Reply (*run)(const nlohmann::json& args);
 };
 
-// The sixteen commands, in the order the page's documentation lists them.
+// The eighteen commands, in the order the page's documentation lists them.
 std::span<const Command> command_table();
 
 // Exact, case-sensitive match on the whole name; nullptr when none.

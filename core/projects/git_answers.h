@@ -20,11 +20,11 @@ struct GitAnswers {
   std::optional<std::string> status;       // status --porcelain
   std::optional<std::string> last_commit;  // log -1 --format=%ct
   std::optional<std::string> remote;       // remote get-url origin
-  std::optional<std::string> ahead;        // rev-list --count @{u}..HEAD
+  std::optional<std::string> counts;       // rev-list --left-right --count @{u}...HEAD
 };
 
-// Sets the branch, dirty count, last commit time, remote and ahead count
-// of `info` from the answers (decoded lossily, trimmed).
+// Sets the branch, dirty count, last commit time, remote, ahead and behind
+// counts of `info` from the answers (decoded lossily, trimmed).
 void read_git_answers(const GitAnswers& answers, ProjectInfo& info);
 
 // The filter drivers the repository's own config defines, in first-seen
@@ -32,5 +32,24 @@ void read_git_answers(const GitAnswers& answers, ProjectInfo& info);
 // --get-regexp ^filter\.` (pairs of scope and name, each ended by a NUL);
 // drivers of the system's and the user's config are left out.
 std::vector<std::string> repository_filter_drivers(std::string_view listed);
+
+// One shown entry's git state: its name (decoded as the listing decodes
+// names) and its letter: "M" modified, "A" added, "D" deleted, "R" renamed,
+// "U" untracked, "C" conflicted; a folder that holds changes of several
+// kinds is "•" (it is "C" when one of them is a conflict, "D" when all are
+// deletions).
+struct FileState {
+  std::string name;
+  std::string letter;
+};
+
+// The letter of one porcelain record's two status characters.
+char status_letter(char index, char worktree);
+
+// The states of the entries of the folder `prefix` ("" for the repository's
+// top, else its path inside the repository ending with "/") from the output
+// of `git status --porcelain=v1 -z`, in first-seen order. Records outside
+// the folder are left out. Sets `records` to the number of records read.
+std::vector<FileState> read_status(std::string_view prefix, std::string_view out, size_t& records);
 
 }  // namespace quarn::projects

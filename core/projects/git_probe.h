@@ -22,6 +22,8 @@ struct ProjectInfo {
   std::optional<double> last_commit;
   std::optional<std::string> remote;
   std::uint32_t ahead = 0;
+  // Commits of the upstream branch, as last fetched, that HEAD lacks.
+  std::uint32_t behind = 0;
   // True when git was asked but its answers cannot be trusted: a run hit the
   // time limit, or status itself gave no answer (git missing, or refusing
   // the repository). `dirty` 0 and `remote` null then say nothing about the
@@ -33,7 +35,7 @@ struct ProjectInfo {
 ProjectInfo probe_folder(const std::string& folder);
 
 // {"path", "kind", "git", "branch", "dirty", "last_commit", "remote",
-// "ahead", "git_unknown"}; absent texts and times are null.
+// "ahead", "behind", "git_unknown"}; absent texts and times are null.
 void write_json(text::JsonWriter& out, const ProjectInfo& info);
 
 // The command: one record per path, in request order; none at all when the

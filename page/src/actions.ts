@@ -177,6 +177,10 @@ export const ACTIONS = {
   checkForUpdates: { label: "Check for updates" },
   startUpdate: { label: "Update to {} and restart" },
   newWorkspace: { label: "New workspace" },
+  gitFetchAll: { label: "Fetch all projects here" },
+  gitPullAll: { label: "Pull all projects here (fast-forward)" },
+  toggleGitStatus: { label: "Toggle git status letters" },
+  toggleAutoFetch: { label: "Toggle background fetch (every 15 minutes)" },
 
   // The context menus, the sidebar, the palette's items and the buttons;
   // each takes its input from where it is shown.
@@ -197,6 +201,8 @@ export const ACTIONS = {
   deleteWorkspace: { label: "Delete workspace (keeps files)" },
   showAttention: { label: "Show" },
   calculateSize: { label: "Calculate size" },
+  gitFetch: { label: "Fetch" },
+  gitPull: { label: "Pull (fast-forward)" },
 } satisfies Record<string, Action>;
 
 export type ActionId = keyof typeof ACTIONS;
@@ -385,6 +391,10 @@ export const PALETTE_COMMANDS = [
   "connectSsh",
   "checkForUpdates",
   "undo",
+  "gitFetchAll",
+  "gitPullAll",
+  "toggleGitStatus",
+  "toggleAutoFetch",
 ] as const satisfies readonly ActionId[];
 
 export interface PaletteCommand extends ActionCall {

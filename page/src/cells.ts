@@ -8,6 +8,7 @@ import { formatDate, formatSize, typeText } from "./formats";
 import { fileIcon, folderIcon, icon } from "./icons";
 import type { Entry, ProjectInfo } from "./types";
 import { nameHtml } from "./names";
+import { letterMarkup } from "./gitstate";
 
 /** A branch name cut to 22 characters: a longer one keeps 21 and "…". */
 export function shortBranch(name: string | null): string {
@@ -35,6 +36,7 @@ export function projectCell(entry: Entry, info: ProjectInfo | undefined): string
   } else if (info?.git) {
     out += `<span class="br">${icon("branch", 12)}<span class="bn">${nameHtml(shortBranch(info.branch))}</span></span> `;
     out += info.dirty ? `<span class="dirty">±${info.dirty}</span>` : '<span class="clean">✓</span>';
+    if (info.behind) out += ` <span class="behind" title="Upstream commits not merged here">${info.behind} behind</span>`;
     if (!info.remote) out += ' <span class="bad" title="No remote: not backed up">⚠</span>';
   }
   return out;
@@ -46,6 +48,8 @@ export interface RowMarks {
   cut: boolean;
   /** The row can be dragged (everywhere but in SSH locations). */
   draggable?: boolean;
+  /** The entry's git letter, inside a repository where it has changes. */
+  git?: string;
 }
 
 /** What a link's tooltip says: its name and what it points to. */
@@ -65,8 +69,8 @@ export function entryRow(entry: Entry, index: number, marks: RowMarks, info: Pro
   const title = linkTitle(entry);
   const link = title !== null ? '<span class="lnk" aria-label="link">↪</span>' : "";
   return (
-    `<div class="${cls}" data-i="${index}"${marks.draggable ? ' draggable="true"' : ""}>` +
-    `<span class="c nm${entry.hidden ? " hid" : ""}"${title !== null ? ` title="${escapeHtml(title)}"` : ""}>${ico}<span class="t">${nameHtml(entry.name)}</span>${link}</span>` +
+    `<div class="${cls}" data-i="${index}"${marks.draggable ? ' draggable="true"' : ""}${marks.git ? ` data-git="${escapeHtml(marks.git)}"` : ""}>` +
+    `<span class="c nm${entry.hidden ? " hid" : ""}"${title !== null ? ` title="${escapeHtml(title)}"` : ""}>${ico}<span class="t">${nameHtml(entry.name)}</span>${link}${letterMarkup(marks.git)}</span>` +
     `<span class="c pj">${projectCell(entry, info)}</span>` +
     `<span class="c md">${formatDate(entry.modified, nowMs)}</span>` +
     `<span class="c ty">${escapeHtml(typeText(entry))}</span>` +

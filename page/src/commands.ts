@@ -1,4 +1,4 @@
-// The page's one client of the core: a function for each of the sixteen
+// The page's one client of the core: a function for each of the eighteen
 // commands and for each operation of the host's services, each with its
 // arguments and reply typed (the reply types are in types.ts). Each function
 // says what a failure does:
@@ -18,9 +18,11 @@ import type {
   Opener,
   PageClipboard,
   Place,
+  FolderGitStatus,
   ProjectInfo,
   RemoteListing,
   SearchResult,
+  SyncResult,
   TextPreview,
   UpdateOffer,
 } from "./types";
@@ -43,6 +45,8 @@ export const COMMANDS = [
   "make_dir",
   "preview_text",
   "ssh_open",
+  "git_status",
+  "git_sync",
 ] as const;
 
 /** The host's own operations beside the commands; the host refuses any other "service:operation" name. */
@@ -116,6 +120,10 @@ export const sshHosts = () => command<string[]>("ssh_hosts", {}, "notice");
 
 export const listDir = (path: string, detect: boolean) => command<Entry[]>("list_dir", { path, detect }, "notice");
 export const projectInfo = (paths: string[]) => command<ProjectInfo[]>("project_info", { paths }, "notice");
+/** The git letter of each changed entry of a shown local folder; asked after the listing is drawn. */
+export const gitStatus = (path: string) => command<FolderGitStatus>("git_status", { path }, "silent");
+/** Fetches one repository, or with `pull` fetches and fast-forwards it when that is safe. */
+export const gitSync = (path: string, pull: boolean) => command<SyncResult>("git_sync", { path, pull }, "silent");
 export const search = (root: string, query: string, limit: number) =>
   command<SearchResult>("search", { root, query, limit }, "notice");
 export const folderSize = (path: string) => command<number>("folder_size", { path }, "notice");

@@ -15,6 +15,7 @@ import "./style.css";
 import { platform } from "./bridge";
 import * as commands from "./commands";
 import { folderActions } from "./folder";
+import { scheduleAutoFetch, syncActions } from "./gitsync";
 import { followHost } from "./hostevents";
 import { navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
@@ -45,6 +46,7 @@ import { viewbarView } from "./ui/viewbar";
 import { bannersView } from "./ui/banners";
 import { previewView } from "./ui/preview";
 import { projectsView } from "./ui/projects";
+import { syncView } from "./ui/gitsync";
 import { registerView } from "./views";
 
 // Every view of the window: each draws its parts, listens to its events and
@@ -69,6 +71,7 @@ const VIEWS = [
   jobsView,
   paletteView,
   dragDropView,
+  syncView,
 ];
 
 const list = <T>(value: T[] | undefined): T[] => (Array.isArray(value) ? value : []);
@@ -89,6 +92,7 @@ async function start(): Promise<void> {
   provide(navigationActions);
   provide(folderActions);
   provide(updateActions);
+  provide(syncActions);
   for (const view of VIEWS) registerView(view);
 
   const [places, openers, hosts] = await Promise.all([
@@ -112,6 +116,7 @@ async function start(): Promise<void> {
   el("list").focus();
   document.documentElement.dataset.started = "1";
   followHost();
+  scheduleAutoFetch();
 
   // A copy the package manager updates has nothing to check.
   if (commands.selfUpdating()) setTimeout(() => perform("checkForUpdates", { quiet: true }), 3000);

@@ -25,6 +25,8 @@ export interface MenuContext {
   applications?: Application[];
   /** The host lets the user choose any other application. */
   chooser?: boolean;
+  /** The paths of the listed folders that are git repositories. */
+  repos?: ReadonlySet<string>;
 }
 
 export function contextMenu(ctx: MenuContext): MenuEntry[] {
@@ -66,6 +68,9 @@ function selectionMenu(ctx: MenuContext): MenuEntry[] {
       items.push(line(ctx, "openWith", { target: app.id, path: first.path }, { details: [app.name] }));
     }
     if (ctx.chooser) items.push(line(ctx, "openWithOther", { path: first.path }));
+    if (ctx.repos?.has(first.path)) {
+      items.push("separator", line(ctx, "gitFetch", { path: first.path }), line(ctx, "gitPull", { path: first.path }));
+    }
   }
   // Several entries have no open entries above: the menu then starts with the clipboard's group.
   if (items.length > 0) items.push("separator");

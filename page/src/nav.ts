@@ -7,6 +7,7 @@ import type { ActionId } from "./actions";
 import * as commands from "./commands";
 import { rebuildRows } from "./folder";
 import { recordVisit } from "./frecency";
+import { statesByPath } from "./gitstate";
 import { identityKey, withPath } from "./location";
 import { notice } from "./notice";
 import { posixPaths } from "./paths";
@@ -101,6 +102,7 @@ export async function reload(select?: string): Promise<Listed> {
     state.entries = [];
     state.info = new Map();
     state.infoPending = false;
+    state.gitStates = new Map();
     rebuildRows();
     invalidateAll();
   }
@@ -129,6 +131,7 @@ export async function reload(select?: string): Promise<Listed> {
   invalidateAll();
   syncWatches();
   if (!Array.isArray(entries)) return "failed";
+  void loadGitStates(gen);
 
   if (paths.length === 0) return "listed";
   const infos = await commands.projectInfo(paths);
@@ -150,6 +153,27 @@ export async function reload(select?: string): Promise<Listed> {
   invalidate(...ROW_PARTS, "banners", "preview");
   syncWatches();
   return "listed";
+}
+
+/**
+ * The git letters of the shown local folder, asked only once its rows are
+ * listed and on their way to the screen, and on a worker of the core: a
+ * slow or huge repository never holds the listing back. Off by setting.
+ */
+export async function loadGitStates(gen = state.reloadGen): Promise<void> {
+  const loc = tab().loc;
+  if (loc.kind !== "local" || !state.settings.gitStatus) {
+    if (state.gitStates.size > 0) {
+      state.gitStates = new Map();
+      invalidate("rows");
+    }
+    return;
+  }
+  const status = await commands.gitStatus(loc.path);
+  if (gen !== state.reloadGen) return;
+  state.gitStates = statesByPath(state.entries, status);
+  if (status?.stopped) notice(status.stopped);
+  invalidate("rows");
 }
 
 /** Selects one entry of the listing, with the cursor on its row. */

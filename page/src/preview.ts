@@ -65,6 +65,7 @@ export function details(entry: Entry, info: ProjectInfo | undefined, nowMs: numb
   });
   rows.push(info.remote ? { label: "Remote", value: cleanRemote(info.remote) } : { label: "Remote", value: "none", cls: "crit" });
   if (info.ahead) rows.push({ label: "Unpushed", value: `${info.ahead} commits`, cls: "warn" });
+  if (info.behind) rows.push({ label: "Behind", value: `${info.behind} commits`, cls: "warn" });
   return rows;
 }
 

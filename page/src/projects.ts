@@ -60,6 +60,7 @@ export function metaPieces(info: ProjectInfo | undefined, activity: number, nowM
     pieces.push({ cls: "nogit", text: "no git" });
   }
   if (info?.ahead) pieces.push({ cls: "dirty", text: `${info.ahead} unpushed` });
+  if (info?.behind) pieces.push({ cls: "dirty", text: `${info.behind} behind` });
   if (info?.git && !info.remote) pieces.push({ cls: "bad", text: "no remote" });
   pieces.push({ cls: "age", text: formatAge(activity, nowMs) });
   return pieces;

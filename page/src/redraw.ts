@@ -20,6 +20,7 @@ export const PARTS = [
   "empty",
   "filter",
   "notice",
+  "sync",
 ] as const;
 
 export type Part = (typeof PARTS)[number];

@@ -22,6 +22,10 @@ export interface Settings {
   frecency: Map<string, FrecencyRecord>;
   lastLoc: Location;
   sshExtra: string[];
+  /** Each changed entry of a folder inside a repository shows its git letter. */
+  gitStatus: boolean;
+  /** Every 15 minutes, fetch the projects of the shown folder or workspace. */
+  autoFetch: boolean;
 }
 
 export type SettingKey = keyof Settings;
@@ -47,6 +51,8 @@ export function defaultSettings(): Settings {
     frecency: new Map(),
     lastLoc: { kind: "local", path: "" },
     sshExtra: [],
+    gitStatus: true,
+    autoFetch: false,
   };
 }
 
@@ -104,6 +110,8 @@ const readers: { [K in SettingKey]: (v: unknown) => Settings[K] | undefined } = 
     return undefined;
   },
   sshExtra: strings,
+  gitStatus: (v) => (typeof v === "boolean" ? v : undefined),
+  autoFetch: (v) => (typeof v === "boolean" ? v : undefined),
 };
 
 export function readSetting<K extends SettingKey>(store: KeyValueStore | null, key: K): Settings[K] {

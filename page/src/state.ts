@@ -39,6 +39,8 @@ export const state = {
   listed: null as string | null,
   /** The git state of the listing's projects is asked for and has not come. */
   infoPending: false,
+  /** The git letter of each changed entry of the listing, by path. */
+  gitStates: new Map<string, string>(),
 };
 
 export function tab(): Tab {

@@ -76,8 +76,32 @@ export interface ProjectInfo {
   last_commit: number | null;
   remote: string | null;
   ahead: number | null;
+  /** Commits of the upstream branch, as last fetched, that HEAD lacks. */
+  behind?: number | null;
   /** git was asked but gave no answer to trust (it ran out of time, or status failed): dirty, remote and ahead say nothing. */
   git_unknown?: boolean;
+}
+
+/** One changed entry of a shown folder: its name and its git letter (M, A, D, R, U, C, or • for a folder of mixed changes). */
+export interface FileGitState {
+  name: string;
+  letter: string;
+}
+
+/** git_status's reply for a shown folder. */
+export interface FolderGitStatus {
+  /** The folder lies in a repository. */
+  repo: boolean;
+  entries: FileGitState[];
+  /** Why the states were left out (too slow, too many), when they were. */
+  stopped: string | null;
+}
+
+/** git_sync's reply for one repository. */
+export interface SyncResult {
+  path: string;
+  outcome: "fetched" | "pulled" | "up to date" | "skipped" | "failed";
+  reason: string | null;
 }
 
 export type Location =

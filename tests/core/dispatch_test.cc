@@ -282,12 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     [](const auto& info) { return std::string(info.param.name) + "_" + info.param.key; });
 
-TEST(CommandTable, HoldsExactlyTheSixteenNamesInOrder) {
+TEST(CommandTable, HoldsExactlyTheEighteenNamesInOrder) {
   std::vector<std::string> names;
   for (const Command& command : command_table()) names.emplace_back(command.name);
-  EXPECT_THAT(names, ::testing::ElementsAre("places", "openers", "ssh_hosts", "list_dir", "project_info", "search",
-                                            "transfer", "folder_size", "ssh_list", "ssh_download", "open_in",
-                                            "rename_path", "trash_paths", "make_dir", "preview_text", "ssh_open"));
+  EXPECT_THAT(names,
+              ::testing::ElementsAre("places", "openers", "ssh_hosts", "list_dir", "project_info", "search", "transfer",
+                                     "folder_size", "ssh_list", "ssh_download", "open_in", "rename_path", "trash_paths",
+                                     "make_dir", "preview_text", "ssh_open", "git_status", "git_sync"));
 }
 
 TEST(Dispatch, AThrowingWorkerBodyAnswersThePanicText) {

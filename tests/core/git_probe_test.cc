@@ -29,6 +29,7 @@
 #include "core/platform/process.h"
 #include "core/projects/git_probe.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/git_repos.h"
 
 namespace quarn {
 namespace {
@@ -39,71 +40,7 @@ using quarn::testing::read_file;
 using quarn::testing::running_as_root;
 using quarn::testing::TempDir;
 using quarn::testing::write_file;
-
-// Sets a variable for one scope and puts the old value back, so nothing
-// leaks into the tests that run after in the same process.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-constexpr long kFirst = 1700000000;  // commit times, one per commit made below
-
-// Runs git in `dir` for the fixture: no user or system configuration, a
-// fixed identity and fixed commit times, so records are exact.
-std::string git(const std::string& dir, std::vector<std::string> args, long time = kFirst) {
-  platform::RunRequest request{"git",
-                               {"-C", dir, "-c", "user.name=Quarn Test", "-c", "user.email=test@quarn.invalid", "-c",
-                                "init.defaultBranch=trunk", "-c", "commit.gpgsign=false"}};
-  request.args.insert(request.args.end(), args.begin(), args.end());
-  const std::string date = std::to_string(time) + " +0000";
-  request.env = {"GIT_CONFIG_GLOBAL=/dev/null", "GIT_CONFIG_NOSYSTEM=1", "GIT_AUTHOR_DATE=" + date,
-                 "GIT_COMMITTER_DATE=" + date};
-  request.capture_stderr = true;
-  auto run = platform::run_program(request);
-  if (!run) {
-    ADD_FAILURE() << "git could not start: " << run.error().message();
-    return {};
-  }
-  if (run->exit_code != 0) ADD_FAILURE() << "git " << args[0] << " failed: " << run->err;
-  return run->out;
-}
-
-void commit(const std::string& dir, const std::string& file, long time) {
-  write_file(dir + "/" + file, "content of " + file + " at " + std::to_string(time) + "\n");
-  git(dir, {"add", "--", file});
-  git(dir, {"commit", "-q", "-m", file}, time);
-}
-
-// A repository with one commit of `file` at kFirst.
-std::string repo(const std::string& dir, const std::string& file = "a.txt") {
-  make_dirs(dir);
-  git(dir, {"init", "-q"});
-  commit(dir, file, kFirst);
-  return dir;
-}
-
-std::string bare(const std::string& dir) {
-  make_dirs(dir);
-  git(dir, {"init", "-q", "--bare"});
-  return dir;
-}
+using namespace quarn::testing::git_repos;
 
 json probe(const std::vector<std::string>& paths) {
   Reply reply = to_reply(projects::project_info(paths));
@@ -112,16 +49,12 @@ json probe(const std::vector<std::string>& paths) {
 }
 
 json record(const std::string& path, std::optional<std::string> kind, bool git, json branch, int dirty,
-            json last_commit, json remote, int ahead, bool git_unknown = false) {
-  return json{{"path", path},
-              {"kind", kind ? json(*kind) : json(nullptr)},
-              {"git", git},
-              {"branch", branch},
-              {"dirty", dirty},
-              {"last_commit", last_commit},
-              {"remote", remote},
-              {"ahead", ahead},
-              {"git_unknown", git_unknown}};
+            json last_commit, json remote, int ahead, bool git_unknown = false, int behind = 0) {
+  return json{{"path", path},     {"kind", kind ? json(*kind) : json(nullptr)},
+              {"git", git},       {"branch", branch},
+              {"dirty", dirty},   {"last_commit", last_commit},
+              {"remote", remote}, {"ahead", ahead},
+              {"behind", behind}, {"git_unknown", git_unknown}};
 }
 
 // Adds the repository `sub` to the repository `dir` as the submodule `name`
@@ -173,7 +106,7 @@ TEST_F(GitProbe, WritesTheRecordWithItsKeysInOrder) {
   ASSERT_TRUE(reply.ok);
   EXPECT_EQ(reply.text, "[{\"path\":\"" + dir + "\",\"kind\":\"Rust\",\"git\":true,\"branch\":\"trunk\",\"dirty\":0," +
                             "\"last_commit\":1700000000.0,\"remote\":\"" + origin +
-                            "\",\"ahead\":0,\"git_unknown\":false}]");
+                            "\",\"ahead\":0,\"behind\":0,\"git_unknown\":false}]");
 }
 
 // A case's label as a test name: letters and digits, the rest "_".
@@ -235,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   commit(dir, "b.txt", kFirst + 1);
                                   commit(dir, "c.txt", kFirst + 2);
                                   return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 2);
+                                }},
+                      StateCase{"two upstream commits fetched but not merged are behind",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  std::string origin = bare(root + "/origin.git");
+                                  git(dir, {"remote", "add", "origin", origin});
+                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  std::string other = root + "/other";
+                                  git(root, {"clone", "-q", origin, other});
+                                  commit(other, "b.txt", kFirst + 1);
+                                  commit(other, "c.txt", kFirst + 2);
+                                  git(other, {"push", "-q", "origin", "trunk"});
+                                  git(dir, {"fetch", "-q"});
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 0.0, origin, 0, false, 2);
+                                }},
+                      StateCase{"diverged: one commit each way",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  std::string origin = bare(root + "/origin.git");
+                                  git(dir, {"remote", "add", "origin", origin});
+                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  std::string other = root + "/other";
+                                  git(root, {"clone", "-q", origin, other});
+                                  commit(other, "b.txt", kFirst + 1);
+                                  git(other, {"push", "-q", "origin", "trunk"});
+                                  commit(dir, "c.txt", kFirst + 2);
+                                  git(dir, {"fetch", "-q"});
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 1, false, 1);
                                 }},
                       StateCase{"a remote by another name is no origin, but still the upstream",
                                 [](const std::string& root) {

@@ -47,3 +47,41 @@ export function makeRepo(dir, { days = 0, remote, origins, ahead = 0, dirty = 0,
   }
   for (let i = 0; i < dirty; i++) writeFileSync(path.join(dir, `change-${i}.txt`), String(i));
 }
+
+/** git's answer to a question in `cwd`, trimmed (for checks after the page acted). */
+export function gitOut(cwd, args) {
+  return execFileSync("git", args, { cwd, encoding: "utf8", env: { ...process.env, GIT_CONFIG_NOSYSTEM: "1", GIT_CONFIG_GLOBAL: "/dev/null" } }).trim();
+}
+
+/**
+ * A clone at `dir` of a bare origin in `origins`, tracking main, with
+ * `behind` commits pushed to the origin from another clone and not yet
+ * fetched; `ahead` local commits; `dirty` untracked files.
+ */
+export function cloneBehind(dir, { origins, behind = 1, ahead = 0, dirty = 0 } = {}) {
+  const name = path.basename(dir);
+  const seed = path.join(origins, name + "-seed");
+  const bare = path.join(origins, name + ".git");
+  const other = path.join(origins, name + "-other");
+  makeRepo(seed, {});
+  git(origins, ["init", "-q", "--bare", bare]);
+  git(seed, ["push", "-q", bare, "main"]);
+  git(origins, ["clone", "-q", bare, dir]);
+  git(origins, ["clone", "-q", bare, other]);
+  for (let i = 0; i < behind; i++) {
+    writeFileSync(path.join(other, `up-${i}.txt`), String(i));
+    git(other, ["add", "-A"]);
+    git(other, ["commit", "-q", "-m", `up ${i}`]);
+  }
+  if (behind > 0) git(other, ["push", "-q", "origin", "main"]);
+  for (let i = 0; i < ahead; i++) {
+    writeFileSync(path.join(dir, `local-${i}.txt`), String(i));
+    git(dir, ["add", "-A"]);
+    git(dir, ["commit", "-q", "-m", `local ${i}`]);
+  }
+  for (let i = 0; i < dirty; i++) writeFileSync(path.join(dir, `change-${i}.txt`), String(i));
+  return { bare };
+}
+
+/** Runs git in `cwd` as the fixtures do (fixed identity, no user config). */
+export { git as runGit };

@@ -1,7 +1,8 @@
 // The git probe's reading of git's output, on anything a repository could
 // make git print: the input is cut at each 0x01 byte into the answers to
-// the five questions and the config listing; the record is written as JSON,
-// which must read back as JSON.
+// the five questions and the config listing, and the whole input is also
+// read as the output of `status --porcelain=v1 -z`; the records are written
+// as JSON, which must read back as JSON.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/projects/git_actions.h"
 #include "core/projects/git_answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string out;
   quarn::text::JsonWriter writer(out);
   write_json(writer, info);
+  if (!nlohmann::json::accept(out)) __builtin_trap();
+  std::size_t records = 0;
+  quarn::projects::FolderGitStatus status{true, quarn::projects::read_status(parts[0], text, records), std::nullopt};
+  for (const auto& state : status.entries) {
+    if (state.name.empty() || state.name.find('/') != std::string::npos) __builtin_trap();
+  }
+  out.clear();
+  quarn::text::JsonWriter status_writer(out);
+  write_json(status_writer, status);
   if (!nlohmann::json::accept(out)) __builtin_trap();
   return 0;
 }

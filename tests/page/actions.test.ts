@@ -200,6 +200,10 @@ describe("the palette's commands", () => {
       "Connect to SSH host…",
       "Check for updates",
       "Undo",
+      "Fetch all projects here",
+      "Pull all projects here (fast-forward)",
+      "Toggle git status letters",
+      "Toggle background fetch (every 15 minutes)",
     ]);
     expect(commands[1]).toEqual({ action: "openThisFolderIn", label: "Open this folder in Terminal", input: { target: "terminal" } });
   });

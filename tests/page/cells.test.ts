@@ -46,6 +46,7 @@ describe("the project cell", () => {
     ["a clean repository", { project: "Rust" }, info(), "[Rust]⎇main ✓"],
     ["changes", { project: "Rust" }, info({ dirty: 7 }), "[Rust]⎇main ±7"],
     ["no remote", { project: "Rust" }, info({ remote: null }), "[Rust]⎇main ✓ ⚠"],
+    ["behind its upstream", { project: "Rust" }, info({ behind: 3 }), "[Rust]⎇main ✓ 3 behind"],
     ["a detached head", { project: "Go" }, info({ branch: null, dirty: 2 }), "[Go]⎇detached ±2"],
     ["no git", { project: "Python" }, info({ git: false, branch: null, remote: null }), "[Python]"],
     ["markup in a branch name", { project: "Rust" }, info({ branch: "<b>x</b>" }), "[Rust]⎇&lt;b&gt;x&lt;/b&gt; ✓"],
@@ -67,12 +68,19 @@ describe("rows", () => {
   const now = new Date(2024, 5, 15, 12, 0).getTime();
   const cells = (html: string) => [...html.matchAll(/<span class="c ([a-z ]+)">([\s\S]*?)<\/span>(?=<span class="c |<\/div>)/g)].map((m) => [m[1], text(m[2])]);
 
-  it.each<[string, Partial<Entry>, { selected: boolean; cut: boolean }, string]>([
+  it.each<[string, Partial<Entry>, { selected: boolean; cut: boolean; git?: string }, string]>([
     ["a file", { name: "a.txt", is_dir: false, ext: "txt", size: 2048 }, { selected: false, cut: false }, '<div class="row" data-i="4">'],
     ["a selected folder", {}, { selected: true, cut: false }, '<div class="row sel" data-i="4">'],
     ["a cut, selected file", { is_dir: false }, { selected: true, cut: true }, '<div class="row sel cut" data-i="4">'],
+    ["a modified file in a repository", { is_dir: false }, { selected: false, cut: false, git: "M" }, '<div class="row" data-i="4" data-git="M">'],
+    ["a folder holding changes", {}, { selected: false, cut: false, git: "•" }, '<div class="row" data-i="4" data-git="•">'],
   ])("%s opens with %j", (_, more, marks, start) => {
     expect(entryRow(entry(more), 4, marks, undefined, now).startsWith(start)).toBe(true);
+  });
+
+  it("puts the git letter after the name, with its tooltip", () => {
+    const html = entryRow(entry({ name: "a.txt", is_dir: false }), 0, { selected: false, cut: false, git: "C" }, undefined, now);
+    expect(html).toContain('<span class="t"><bdi>a.txt</bdi></span><span class="gs gc" title="Conflicted">C</span></span>');
   });
 
   it("shows a file's name, date, type and size, and a folder's empty size", () => {

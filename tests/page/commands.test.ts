@@ -35,9 +35,9 @@ afterEach(() => {
 });
 
 describe("the command client's names", () => {
-  it("are the sixteen commands of the core's table, in its order", () => {
+  it("are the eighteen commands of the core's table, in its order", () => {
     const table = [...CORE.matchAll(/Command\{"([a-z_]+)"/g)].map((m) => m[1]);
-    expect(COMMANDS).toHaveLength(16);
+    expect(COMMANDS).toHaveLength(18);
     expect(COMMANDS).toEqual(table);
   });
 

@@ -83,7 +83,7 @@ describe("changes mark only what they change", () => {
     flush();
     const done = navigate({ kind: "local", path: "/elsewhere" });
     expect(state.filter).toBe("");
-    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "viewbar", "header", "rows", "selection", "projects", "banners", "status", "preview", "empty", "filter", "notice"]);
+    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "viewbar", "header", "rows", "selection", "projects", "banners", "status", "preview", "empty", "filter", "notice", "sync"]);
     // Nothing of /f is left to act on while /elsewhere is being listed.
     expect(state.entries).toEqual([]);
     expect(state.rows).toEqual([]);
@@ -92,7 +92,7 @@ describe("changes mark only what they change", () => {
     flush();
     await done;
     expect(state.loading).toBe(false);
-    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "viewbar", "header", "rows", "selection", "projects", "banners", "status", "preview", "empty", "filter", "notice"]);
+    expect(staleParts()).toEqual(["tabs", "toolbar", "sidebar", "viewbar", "header", "rows", "selection", "projects", "banners", "status", "preview", "empty", "filter", "notice", "sync"]);
   });
 
   it("a workspace reload lists its members as projects and shows the projects view", async () => {

@@ -23,6 +23,7 @@ const NOT_PURE = new Set([
   "folder.ts",
   "nav.ts",
   "updates.ts",
+  "gitsync.ts",
   "hostevents.ts",
   "watching.ts",
   "notice.ts",

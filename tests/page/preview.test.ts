@@ -78,6 +78,11 @@ describe("details", () => {
     expect(out.slice(2)).toEqual(["Git=git did not answer (warn)"]);
   });
 
+  it("commits behind the upstream branch", () => {
+    const out = rows(entry("app", { is_dir: true, project: "Rust" }), gitInfo({ ahead: 1, behind: 5 }), NOW);
+    expect(out.slice(-2)).toEqual(["Unpushed=1 commits (warn)", "Behind=5 commits (warn)"]);
+  });
+
   it("changes, no remote, unpushed, detached, no commit", () => {
     const out = rows(entry("app", { is_dir: true, project: "Rust" }), gitInfo({ dirty: 4, remote: null, ahead: 2, branch: null, last_commit: null }), NOW);
     expect(out.slice(2)).toEqual([

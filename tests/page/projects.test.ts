@@ -63,6 +63,7 @@ describe("a card's meta pieces", () => {
     ["a folder outside git", info("/f/p", { git: false, branch: null, dirty: null, remote: null }), [["nogit", "no git"], ["age", "3d ago"]]],
     ["a clean repository", info("/f/p"), [["br", "main"], ["clean", "clean"], ["age", "3d ago"]]],
     ["changes and unpushed commits", info("/f/p", { dirty: 7, ahead: 2 }), [["br", "main"], ["dirty", "7 changed"], ["dirty", "2 unpushed"], ["age", "3d ago"]]],
+    ["behind beside unpushed", info("/f/p", { ahead: 1, behind: 3 }), [["br", "main"], ["clean", "clean"], ["dirty", "1 unpushed"], ["dirty", "3 behind"], ["age", "3d ago"]]],
     ["no remote", info("/f/p", { remote: null }), [["br", "main"], ["clean", "clean"], ["bad", "no remote"], ["age", "3d ago"]]],
     ["a detached head shows no branch", info("/f/p", { branch: null }), [["clean", "clean"], ["age", "3d ago"]]],
     [

@@ -2,7 +2,7 @@
 // worker that throws, and a worker that answers with many Entry-like records;
 // and host services that note every call. Only the test programs
 // (quarn-devhost-probe, quarn-probe) carry them; the shipped programs serve
-// the sixteen commands and no services.
+// the eighteen commands and no services.
 #pragma once
 
 #include <span>

@@ -88,6 +88,7 @@ async function showContextMenu(x: number, y: number): Promise<void> {
     paths: state.paths,
     applications,
     chooser: one !== null && (await desktopHost()),
+    repos: new Set([...state.info.values()].filter((i) => i.git).map((i) => i.path)),
   });
   showMenu(x, y, entries);
 }

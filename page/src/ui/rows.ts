@@ -33,7 +33,7 @@ function drawRows(): void {
   for (let i = first; i < end; i++) {
     const row = rows[i];
     html += isEntryRow(row)
-      ? entryRow(row.entry, i, { selected: sel.has(row.entry.path), cut: cut?.has(row.entry.path) ?? false, draggable }, state.info.get(row.entry.path), nowMs)
+      ? entryRow(row.entry, i, { selected: sel.has(row.entry.path), cut: cut?.has(row.entry.path) ?? false, draggable, git: state.gitStates.get(row.entry.path) }, state.info.get(row.entry.path), nowMs)
       : groupRow(row.group);
   }
   const layer = el("rows");
