@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Showing a repository folder of 10000 files, 200 of them changed and 50
-# untracked: list_dir alone, beside list_dir followed by git_status, as the
-# page asks for them (the letters come after the listing). The reply is
+# untracked: list_dir alone, beside list_dir and git_status asked together,
+# as the page asks for them, until both have answered. The reply is
 # checked for the changed entries' letters.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -12,6 +12,9 @@ if [ ! -d "$dir/.git" ]; then
   mkdir -p "$dir"
   git -C "$dir" init -q
   for i in $(seq 1 10000); do echo "file $i" >"$dir/f$i.txt"; done
+  # A repository's files are older than its index, as in one that is used:
+  # files written in the index's own second would all be compared by content.
+  touch -d '2 hours ago' "$dir"/f*.txt
   git -C "$dir" add -A
   git -C "$dir" -c user.name=bench -c user.email=bench@quarn.invalid -c commit.gpgsign=false commit -q -m files
   for i in $(seq 1 200); do echo changed >>"$dir/f$i.txt"; done
@@ -19,7 +22,13 @@ if [ ! -d "$dir/.git" ]; then
 fi
 
 listing=("$QUARN_CMD" list_dir "{\"path\":\"$dir\",\"detect\":true}")
-both() { "${listing[@]}" && "$QUARN_CMD" git_status "{\"path\":\"$dir\"}"; }
+# The page asks for both at once and draws the rows when the listing comes.
+both() {
+  "$QUARN_CMD" git_status "{\"path\":\"$dir\"}" >/dev/null &
+  local status=$!
+  "${listing[@]}"
+  wait "$status"
+}
 
 letters=$("$QUARN_CMD" git_status "{\"path\":\"$dir\"}" | grep -o '"letter":"[MU]"' | sort | uniq -c | tr -s ' ')
 if [ "$letters" != " 200 \"letter\":\"M\"

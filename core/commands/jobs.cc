@@ -1,6 +1,7 @@
 #include "core/commands/jobs.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/fs/file_ops.h"
 #include "core/text/json.h"
@@ -46,6 +47,12 @@ Expected<std::shared_ptr<fs::Progress>> JobRegistry::start(const std::string& id
     }
   }
   auto progress = std::make_shared<fs::Progress>();
+#ifdef QUARN_TEST_BUILD
+  // Lets the page's tests stop a copy part way whatever the disk's speed.
+  if (const char* pause = std::getenv("QUARN_TEST_COPY_PAUSE_MS")) {
+    progress->copy.pause_per_chunk_ms = static_cast<unsigned>(std::strtoul(pause, nullptr, 10));
+  }
+#endif
   jobs_.push_back(Job{id, kind, dest, JobState::running, {}, false, progress});
   return progress;
 }

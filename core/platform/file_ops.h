@@ -47,6 +47,9 @@ struct CopyWatch {
   std::atomic<bool> cancel{false};
   std::atomic<std::uint64_t> bytes{0};
   std::atomic<std::uint64_t> entries{0};
+  // A pause after each chunk, so tests can stop a copy on its way on any
+  // disk (set only by the test build); zero copies at full speed.
+  unsigned pause_per_chunk_ms = 0;
 };
 
 // True for the error of a copy its watch stopped.

@@ -62,6 +62,9 @@ FolderGitStatus git_status(const std::string& folder) {
   std::vector<std::string> environment = neutral_environment();
   add_filter_overrides(runs, environment, /*submodules=*/false);
   std::vector<std::string> question = {"status", "--porcelain=v1", "-z", "--ignore-submodules=dirty"};
+  // Below the top only the shown folder's part of the tree is looked at: git
+  // then reads and compares nothing outside it.
+  if (!repository->second.empty()) question.insert(question.end(), {"--", ":(literal)" + repository->second});
   auto run = git_run(runs, repository->first, question, std::move(environment));
   if (runs.timed_out) {
     status.stopped = "git status took longer than 2 s here; the files show no git state.";

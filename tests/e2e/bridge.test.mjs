@@ -41,7 +41,7 @@ describe("the document", () => {
     const served = await page.evaluate(async () => {
       // As served, before the page script changed anything.
       const doc = new DOMParser().parseFromString(await (await fetch("/index.html")).text(), "text/html");
-      return ["pathInput", "projects", "empty", "menu", "modal", "palette", "toast"].filter(
+      return ["pathInput", "projects", "empty", "jobs", "menu", "modal", "palette", "toast"].filter(
         (id) => !doc.getElementById(id)?.classList.contains("hidden"),
       );
     });
@@ -53,7 +53,7 @@ describe("the document", () => {
       missing: [
         "app", "tabs", "back", "fwd", "up", "refresh", "crumbs", "pathInput", "filterIco", "filter", "side",
         "viewSeg", "sortChips", "groupDate", "showHidden", "foldersFirst", "attn", "listWrap", "thead", "list",
-        "spacer", "rows", "projects", "empty", "status", "preview", "menu", "modal", "dlg", "palette",
+        "spacer", "rows", "projects", "empty", "jobs", "status", "preview", "menu", "modal", "dlg", "palette",
         "palInput", "palList", "toast",
       ].filter((id) => !document.getElementById(id)),
       classes: [".tabs#tabs", ".toolbar", ".ib#back", ".filter", ".main", ".content", ".viewbar"].filter(
@@ -81,7 +81,8 @@ describe("the document", () => {
     assert.deepEqual(facts.views, [["files", "Files"], ["projects", "Projects"]]);
     assert.equal(facts.hint, "Ctrl K");
     assert.equal(facts.parentOfApp, "BODY");
-    assert.deepEqual(facts.afterApp, ["app", "menu", "modal", "palette", "toast"]);
+    // The panel of fetch and pull results is added by the page.
+    assert.deepEqual(facts.afterApp, ["app", "menu", "modal", "palette", "toast", "sync"]);
   });
 
   test("paints the light and the dark theme colours", async () => {

@@ -125,13 +125,15 @@ export async function openQuarn(
  * new page before every test. `open` opens it (by default: the home folder
  * with empty storage). Returns the live handles, filled in by the hooks.
  */
-export function pageSuite(shape, { open } = {}) {
+export function pageSuite(shape, { open, env = {} } = {}) {
   const suite = { tree: null, home: null, host: null, browser: null, page: null };
   before(async () => {
     suite.tree = await makeTree(shape);
     suite.home = path.join(suite.tree.root, "home");
     // The freedesktop Trash lives under the fixture's home as well.
-    suite.host = await startDevhost({ env: { HOME: suite.home, XDG_DATA_HOME: path.join(suite.home, ".local/share") } });
+    suite.host = await startDevhost({
+      env: { HOME: suite.home, XDG_DATA_HOME: path.join(suite.home, ".local/share"), ...env },
+    });
     suite.browser = await launchChromium();
   });
   after(async () => {

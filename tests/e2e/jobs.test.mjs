@@ -28,6 +28,9 @@ const suite = pageSuite(
     },
   },
   {
+    // Each 8 MiB of a copy takes at least 100 ms: the big copy below lasts
+    // long enough to be stopped on any disk.
+    env: { QUARN_TEST_COPY_PAUSE_MS: "100" },
     open: async ({ browser, host, home }) => {
       const page = await openQuarn(browser, host, {
         storage: { lastLoc: { kind: "local", path: path.join(home, "files") }, hidden: true },

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/platform/file_ops.h"
@@ -150,6 +152,7 @@ constexpr std::uint64_t kChunk = 8u << 20;
 bool keep_going(CopyWatch* watch, std::uint64_t n) {
   if (!watch) return true;
   watch->bytes += n;
+  if (watch->pause_per_chunk_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(watch->pause_per_chunk_ms));
   return !watch->cancel.load();
 }
 
