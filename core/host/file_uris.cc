@@ -1,16 +1,12 @@
 #include "core/host/file_uris.h"
 
+#include "core/text/percent.h"
 #include "core/text/text.h"
 
 namespace quarn::host {
 namespace {
 
 constexpr std::string_view kScheme = "file://";
-
-bool unreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~' || c == '/';
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -54,20 +50,7 @@ Expected<std::optional<ClipboardFiles>> files_of_lines(const std::vector<std::st
 
 }  // namespace
 
-std::string file_uri(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out(kScheme);
-  for (unsigned char c : path) {
-    if (unreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string file_uri(std::string_view path) { return std::string(kScheme) + text::percent_encoded_path(path); }
 
 Expected<std::string> path_of_uri(std::string_view uri) {
   const std::size_t colon = uri.find(':');

@@ -19,6 +19,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/posix/unique_fd.h"
 #include "core/platform/trash.h"
+#include "core/text/percent.h"
 
 namespace quarn::platform {
 
@@ -37,38 +38,6 @@ std::string home_trash() {
 }
 
 bool make_private_dir(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
-
-// Every byte outside the unreserved set and "/" as %XX, as the Path key wants.
-std::string percent_encoded(const std::string& path) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (g_ascii_isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> percent_decoded(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    int high = g_ascii_xdigit_value(text[i + 1]), low = g_ascii_xdigit_value(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
 
 std::string last_part(const std::string& path) {
   size_t end = path.find_last_not_of('/');
@@ -108,7 +77,7 @@ std::optional<Result<std::string>> into_home_trash(const std::string& path) {
   ::localtime_r(&now, &local);
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   const std::string record_text =
-      "[Trash Info]\nPath=" + percent_encoded(absolute(path)) + "\nDeletionDate=" + date + "\n";
+      "[Trash Info]\nPath=" + text::percent_encoded_path(absolute(path)) + "\nDeletionDate=" + date + "\n";
 
   const std::string name = last_part(path);
   for (int n = 1; n < 10000; ++n) {
@@ -193,7 +162,7 @@ RestoreOutcome restore_from_trash(const std::string& record) {
     text.append(buffer, static_cast<size_t>(n));
   }
   auto encoded = info_value(text, "Path");
-  std::optional<std::string> original = encoded ? percent_decoded(*encoded) : std::nullopt;
+  std::optional<std::string> original = encoded ? text::percent_decoded(*encoded) : std::nullopt;
   if (text.rfind("[Trash Info]", 0) != 0 || !original || original->empty()) {
     return refuse("The trash's record of this item is unreadable.");
   }
