@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Showing a repository folder of 10000 files, 200 of them changed and 50
-# untracked: list_dir alone, beside list_dir and git_status asked together,
-# as the page asks for them, until both have answered. The reply is
+# untracked: list_dir alone, beside list_dir followed by git_status, as the
+# page asks for them (the letters come after the listing). The reply is
 # checked for the changed entries' letters.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -22,13 +22,7 @@ if [ ! -d "$dir/.git" ]; then
 fi
 
 listing=("$QUARN_CMD" list_dir "{\"path\":\"$dir\",\"detect\":true}")
-# The page asks for both at once and draws the rows when the listing comes.
-both() {
-  "$QUARN_CMD" git_status "{\"path\":\"$dir\"}" >/dev/null &
-  local status=$!
-  "${listing[@]}"
-  wait "$status"
-}
+both() { "${listing[@]}" && "$QUARN_CMD" git_status "{\"path\":\"$dir\"}"; }
 
 letters=$("$QUARN_CMD" git_status "{\"path\":\"$dir\"}" | grep -o '"letter":"[MU]"' | sort | uniq -c | tr -s ' ')
 if [ "$letters" != " 200 \"letter\":\"M\"

@@ -107,10 +107,6 @@ export async function reload(select?: string): Promise<Listed> {
     invalidateAll();
   }
   let entries: Entry[] | undefined;
-  // The letters are asked at once beside the listing, on a worker and a git
-  // of their own: the rows never wait for them, and they are ready about
-  // when the rows are.
-  const letters = askGitStates(loc);
   if (loc.kind === "local") {
     entries = await commands.listDir(loc.path, true);
   } else if (loc.kind === "ssh") {
@@ -135,7 +131,7 @@ export async function reload(select?: string): Promise<Listed> {
   invalidateAll();
   syncWatches();
   if (!Array.isArray(entries)) return "failed";
-  void loadGitStates(gen, letters);
+  void loadGitStates(gen);
 
   if (paths.length === 0) return "listed";
   const infos = await commands.projectInfo(paths);
@@ -159,24 +155,21 @@ export async function reload(select?: string): Promise<Listed> {
   return "listed";
 }
 
-/** The git letters' request for a location, or null where there are none (off by setting). */
-function askGitStates(loc: Location): ReturnType<typeof commands.gitStatus> | null {
-  return loc.kind === "local" && state.settings.gitStatus ? commands.gitStatus(loc.path) : null;
-}
-
 /**
- * The git letters of the shown local folder, applied once its rows are
- * listed: a slow or huge repository never holds the listing back.
+ * The git letters of the shown local folder, asked only once its rows are
+ * listed and on their way to the screen, and on a worker of the core: a
+ * slow or huge repository never holds the listing back. Off by setting.
  */
-export async function loadGitStates(gen = state.reloadGen, asked = askGitStates(tab().loc)): Promise<void> {
-  if (!asked) {
+export async function loadGitStates(gen = state.reloadGen): Promise<void> {
+  const loc = tab().loc;
+  if (loc.kind !== "local" || !state.settings.gitStatus) {
     if (state.gitStates.size > 0) {
       state.gitStates = new Map();
       invalidate("rows");
     }
     return;
   }
-  const status = await asked;
+  const status = await commands.gitStatus(loc.path);
   if (gen !== state.reloadGen) return;
   state.gitStates = statesByPath(state.entries, status);
   if (status?.stopped) notice(status.stopped);
