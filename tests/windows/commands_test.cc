@@ -183,6 +183,7 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   EXPECT_EQ(info.last_commit.value_or(0), 1700000000.0);
   EXPECT_EQ(info.remote.value_or(""), "https://example.invalid/r.git");
   EXPECT_EQ(info.ahead, 2u);
+  EXPECT_EQ(info.behind, 1u);
   auto starts = log.starts();
   ASSERT_EQ(starts.size(), 7u);  // the five questions, the filter drivers and the index's submodules
   for (const auto& start : starts) {

@@ -62,8 +62,8 @@ int answer_as_git(const std::vector<std::string>& args) {
     write_to(STD_OUTPUT_HANDLE, "1700000000\n");
   else if (question == "remote get-url origin")
     write_to(STD_OUTPUT_HANDLE, "https://example.invalid/r.git\n");
-  else if (question == "rev-list --count @{u}..HEAD")
-    write_to(STD_OUTPUT_HANDLE, "2\n");
+  else if (question == "rev-list --left-right --count @{u}...HEAD")
+    write_to(STD_OUTPUT_HANDLE, "1\t2\n");  // behind, then ahead
   else if (question.starts_with("config -z --show-scope --name-only --get-regexp"))
     return 1;  // no filter drivers
   else
