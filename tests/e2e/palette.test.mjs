@@ -140,10 +140,12 @@ describe("command mode", () => {
 describe("file search", () => {
   test("finds a file deep in the tree and reveals it selected in its folder", async () => {
     await page.keyboard.press("Control+k");
-    await page.keyboard.type("needle");
+    // Whole words the fixture's random folder name cannot hold as scattered
+    // letters (it has no "-" after its "z"s), so no folder to jump to matches.
+    await page.keyboard.type("zz-needle");
     await page.waitForFunction(() => document.querySelector("#palList .msg")?.textContent.includes("matches"));
     const list = await paletteList();
-    assert.deepEqual(list.slice(0, 2), ["## Files", `> · zz-[needle].txt | ${path.join(home, "proj/deep/a/b/c/zz-needle.txt")}`]);
+    assert.deepEqual(list.slice(0, 2), ["## Files", `> · [zz-needle].txt | ${path.join(home, "proj/deep/a/b/c/zz-needle.txt")}`]);
     assert.match(list.at(-1), /^\(1 matches · \d+ items scanned in \d+ ms · skips node_modules, \.git, target\)$/);
     await page.keyboard.press("Enter");
     await at(page, "c");
