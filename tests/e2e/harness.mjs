@@ -179,7 +179,48 @@ export async function started(page) {
  * it is on screen.
  */
 export function drawn(page) {
-  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+  return within(
+    page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done()))),
+    15_000,
+    "the page drew no frame",
+  );
+}
+
+/**
+ * Holds the page's command requests that `matches` (the request's JSON body)
+ * until released, to show what the page does while it waits. `asked`
+ * resolves when the first one arrives; a test that fails before releasing
+ * lets them through after 20 s, so no request is held past its test.
+ */
+export async function holdInvoke(page, matches) {
+  let release;
+  const gate = new Promise((done) => {
+    release = done;
+    setTimeout(done, 20_000).unref();
+  });
+  let seen;
+  const asked = new Promise((done) => (seen = done));
+  await page.route("**/__quarn/invoke", async (route) => {
+    if (matches(JSON.parse(route.request().postData() ?? "{}"))) {
+      seen();
+      await gate;
+    }
+    await route.continue();
+  });
+  return { asked: within(asked, 15_000, "the page sent no such request"), release: () => release() };
+}
+
+/**
+ * Fails with `what` when `promise` has not settled within `ms`. Playwright's
+ * own waits end after 30 s, but a bare promise (a frame, a request a route
+ * holds) would otherwise hang the whole run.
+ */
+export function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`${what} within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 /** Waits until no reload is running (a reload just asked for shows "Loading…" at the next frame). */

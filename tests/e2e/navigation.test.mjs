@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
-import { at, crumbLabels, drawn, pageSuite, row, rowNames, settled, storedSetting } from "./harness.mjs";
+import { at, crumbLabels, drawn, holdInvoke, pageSuite, row, rowNames, settled, storedSetting } from "./harness.mjs";
 
 const suite = pageSuite({
     home: {
@@ -298,21 +298,7 @@ describe("breadcrumbs and the path entry", () => {
 
 describe("a slow listing", () => {
   /** Holds the page's list_dir requests for `folder` until released. */
-  async function holdListing(folder) {
-    let release;
-    const gate = new Promise((done) => (release = done));
-    let seen;
-    const asked = new Promise((done) => (seen = done));
-    await page.route("**/__quarn/invoke", async (route) => {
-      const body = JSON.parse(route.request().postData() ?? "{}");
-      if (body.cmd === "list_dir" && body.args?.path === folder) {
-        seen();
-        await gate;
-      }
-      await route.continue();
-    });
-    return { asked, release: () => release() };
-  }
+  const holdListing = (folder) => holdInvoke(page, (body) => body.cmd === "list_dir" && body.args?.path === folder);
 
   test("shows none of the old folder's rows, and nothing acts on them until the new listing arrives", async () => {
     const work = path.join(home, "work");

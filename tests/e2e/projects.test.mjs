@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
 import { makeRepo } from "./gitrepos.mjs";
-import { at, drawn, openQuarn, pageSuite, row, selectedNames, storedSetting } from "./harness.mjs";
+import { at, drawn, holdInvoke, openQuarn, pageSuite, row, selectedNames, storedSetting } from "./harness.mjs";
 
 const fillers = Object.fromEntries(Array.from({ length: 60 }, (_, i) => [`a-filler-${String(i).padStart(2, "0")}`, {}]));
 
@@ -96,17 +96,7 @@ describe("cards", () => {
 
   test("before the git state arrives, the view says it waits instead of showing every card as no git and today", async () => {
     await projectsView();
-    let release;
-    const gate = new Promise((done) => (release = done));
-    let seen;
-    const asked = new Promise((done) => (seen = done));
-    await page.route("**/__quarn/invoke", async (route) => {
-      if (JSON.parse(route.request().postData() ?? "{}").cmd === "project_info") {
-        seen();
-        await gate;
-      }
-      await route.continue();
-    });
+    const { asked, release } = await holdInvoke(page, (body) => body.cmd === "project_info");
     await page.keyboard.press("F5");
     await asked;
     await drawn(page);
