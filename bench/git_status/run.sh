@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Showing a repository folder of 10000 files, 200 of them changed and 50
-# untracked: list_dir alone, beside list_dir followed by git_status, as the
-# page asks for them (the letters come after the listing). The reply is
-# checked for the changed entries' letters.
+# untracked. The goal is the page's: the rows on screen with the git letters
+# on within 1.3x of the rows with them off (page.mjs, in Chromium against the
+# release dev host), as the page asks for the letters only after the listing.
+# Beside it, from the shell, what the letters cost of their own: list_dir
+# alone, and list_dir followed by git_status. The reply is checked for the
+# changed entries' letters.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 need_quarn_cmd
+need_devhost
 dir=$BENCH_DATA/git-status-10k
 if [ ! -d "$dir/.git" ]; then
   rm -rf "$dir"
@@ -41,6 +45,8 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1
 plain_ms=$(median "${plain_times[@]}")
 both_ms=$(median "${both_times[@]}")
 
-echo "a 10000-file repository folder (200 modified, 50 untracked), median of 3 x $RUNS runs"
+echo "a 10000-file repository folder (200 modified, 50 untracked)"
+echo "from the shell (quarn-cmd), median of 3 x $RUNS runs"
 echo "  list_dir:               ${plain_ms} ms (rounds: ${plain_times[*]})"
-echo "  list_dir + git_status:  ${both_ms} ms (rounds: ${both_times[*]}; $(ratio "$both_ms" "$plain_ms")x; goal <= 1.3x)"
+echo "  list_dir + git_status:  ${both_ms} ms (rounds: ${both_times[*]}; $(ratio "$both_ms" "$plain_ms")x)"
+QUARN_BUILD_DIR=$BUILD_DIR node "$ROOT/bench/git_status/page.mjs" "$dir" "$RUNS"
