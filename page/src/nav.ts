@@ -12,7 +12,7 @@ import { identityKey, withPath } from "./location";
 import { notice } from "./notice";
 import { posixPaths } from "./paths";
 import type { Run } from "./perform";
-import { invalidate, invalidateAll, ROW_PARTS } from "./redraw";
+import { afterDraw, invalidate, invalidateAll, ROW_PARTS } from "./redraw";
 import { homePath, save, selectedEntries, state, tab } from "./state";
 import { activeAfterClose, cycledIndex, moveTab, newTab, takeBack, takeForward } from "./tabs";
 import { isEntryRow } from "./types";
@@ -131,7 +131,11 @@ export async function reload(select?: string): Promise<Listed> {
   invalidateAll();
   syncWatches();
   if (!Array.isArray(entries)) return "failed";
-  void loadGitStates(gen);
+  // The letters wait for the rows' frame: a git run beside the drawing
+  // would hold the rows back on a busy machine.
+  afterDraw(() => {
+    if (gen === state.reloadGen) void loadGitStates(gen);
+  });
 
   if (paths.length === 0) return "listed";
   const infos = await commands.projectInfo(paths);
@@ -157,8 +161,8 @@ export async function reload(select?: string): Promise<Listed> {
 
 /**
  * The git letters of the shown local folder, asked only once its rows are
- * listed and on their way to the screen, and on a worker of the core: a
- * slow or huge repository never holds the listing back. Off by setting.
+ * listed and drawn, and on a worker of the core: a slow or huge repository
+ * never holds the listing back. Off by setting.
  */
 export async function loadGitStates(gen = state.reloadGen): Promise<void> {
   const loc = tab().loc;

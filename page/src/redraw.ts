@@ -56,6 +56,11 @@ function nextFrame(run: () => void): void {
   setTimeout(once, frames ? FRAME_FALLBACK_MS : 0);
 }
 
+/** Runs `run` once the changes asked for so far are drawn and the frame is on its way to the screen. */
+export function afterDraw(run: () => void): void {
+  nextFrame(() => setTimeout(run, 0));
+}
+
 /** Registers the function that draws `part` (a part has one); returns its removal. */
 export function onDraw(part: Part, draw: () => void): () => void {
   if (draws.has(part)) throw new Error(`the part ${part} already has a draw`);
