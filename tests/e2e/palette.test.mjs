@@ -178,7 +178,18 @@ describe("file search", () => {
   test("typing quickly sends one search, 140 ms after the last key", async () => {
     const sent = searches();
     await page.keyboard.press("Control+k");
-    await page.keyboard.type("needle.txt", { delay: 30 });
+    // The keys arrive within one task, as fast typing does: on a loaded
+    // machine keys sent one by one from here can come further apart than the
+    // delay, and each would then rightly send its own search.
+    await page.evaluate(async () => {
+      const box = document.getElementById("palInput");
+      for (const ch of "needle.txt") {
+        box.value += ch;
+        box.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+      await new Promise((done) => setTimeout(done, 100));
+    });
+    assert.deepEqual(sent, [], "no search within 100 ms of the last key");
     await page.waitForFunction(() => document.querySelector("#palList .msg")?.textContent.includes("matches"));
     await page.waitForTimeout(400);
     assert.deepEqual(sent, ["needle.txt"]);
