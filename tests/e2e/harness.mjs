@@ -193,6 +193,11 @@ export function drawn(page) {
  * lets them through after 20 s, so no request is held past its test.
  */
 export async function holdInvoke(page, matches) {
+  // The page has started and drawn a frame before its requests are held: on
+  // a loaded machine, F5 pressed just after the first listing went
+  // unanswered in two runs of four, and never once a frame came between.
+  await page.waitForFunction(() => document.documentElement.dataset.started === "1");
+  await drawn(page);
   let release;
   const gate = new Promise((done) => {
     release = done;
