@@ -49,3 +49,24 @@ median_ms() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# With BUSY=1 a spinning `yes` keeps one core busy beside the run, as a
+# user's other work would; it is ended by its process id when the bench
+# exits. Call load_note after it: the line says how loaded the machine was.
+BUSY_PID=
+start_busy_core() {
+  [ "${BUSY:-0}" = 1 ] || return 0
+  yes >/dev/null &
+  BUSY_PID=$!
+  trap stop_busy_core EXIT
+}
+stop_busy_core() {
+  [ -n "$BUSY_PID" ] && kill "$BUSY_PID" 2>/dev/null && wait "$BUSY_PID" 2>/dev/null
+  BUSY_PID=
+  return 0
+}
+load_note() {
+  local what=quiet
+  [ -n "$BUSY_PID" ] && what="one core busy (yes, pid $BUSY_PID)"
+  echo "  machine: $what; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+}

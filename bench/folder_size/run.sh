@@ -3,6 +3,7 @@
 # the same tree, warm cache. The total must be exact: the sum of the sizes of
 # every non-folder entry (links with their own size). du -sb also counts the
 # folders' own sizes, so its figure is checked as that sum plus theirs.
+#   BUSY=1 bench/folder_size/run.sh   the same with one core kept busy
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 need_quarn_cmd
@@ -33,6 +34,7 @@ wall_ms() {
   echo $(((end - start) / 1000000))
 }
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+start_busy_core
 du -sb "$dir" >/dev/null
 "$QUARN_CMD" folder_size "{\"path\":\"$dir\"}" >/dev/null
 du_runs=() quarn_runs=()
@@ -43,7 +45,10 @@ done
 du_ms=$(printf '%s\n' "${du_runs[@]}" | median)
 quarn_ms=$(printf '%s\n' "${quarn_runs[@]}" | median)
 
+goal=0.45
+[ -n "$BUSY_PID" ] && goal=0.7
 echo "folder_size, $entries entries, median of $RUNS runs, warm cache"
+load_note
 echo "  total: $quarn_bytes bytes (du -sb: $du_bytes = the same + $folders_bytes of folder sizes)"
 echo "  du -sb:            ${du_ms} ms (runs: ${du_runs[*]})"
-echo "  quarn folder_size: ${quarn_ms} ms ($(ratio "$quarn_ms" "$du_ms")x du; goal <= 0.6x) (runs: ${quarn_runs[*]})"
+echo "  quarn folder_size: ${quarn_ms} ms ($(ratio "$quarn_ms" "$du_ms")x du; goal <= ${goal}x) (runs: ${quarn_runs[*]})"

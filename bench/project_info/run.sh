@@ -2,6 +2,7 @@
 # project_info over the 200 repositories of the `repos` tree, beside the same
 # 1000 git commands run by xargs 32 at a time. The reply is checked against
 # what the generator says each repository holds.
+#   BUSY=1 bench/project_info/run.sh   the same with one core kept busy
 set -euo pipefail
 RUNS=${RUNS:-3}  # each run starts 1000 git processes
 source "$(dirname "$0")/../lib.sh"
@@ -17,7 +18,7 @@ args=$(printf '"%s",' "${paths[@]}")
 args="{\"paths\":[${args%,}]}"
 
 commands=$(mktemp)
-trap 'rm -f "$commands"' EXIT
+trap 'rm -f "$commands"; stop_busy_core' EXIT
 for dir in "${paths[@]}"; do
   for question in "branch --show-current" "status --porcelain" "log -1 --format=%ct" \
                   "remote get-url origin" "rev-list --left-right --count @{u}...HEAD"; do
@@ -45,6 +46,8 @@ if len(reply) != int(sys.argv[2]) or wrong:
 ' "$manifest" "$count"
 
 # Side by side in each round, so both see the same load.
+start_busy_core
+trap 'rm -f "$commands"; stop_busy_core' EXIT
 xargs_times=() quarn_times=()
 for round in 1 2 3; do
   xargs_times+=("$(median_ms xargs_git)")
@@ -54,7 +57,10 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1
 xargs_ms=$(median "${xargs_times[@]}")
 quarn_ms=$(median "${quarn_times[@]}")
 
+goal=0.75
+[ -n "$BUSY_PID" ] && goal=0.9
 echo "project_info, $count repositories ($((count * 5)) git runs), median of 3 x $RUNS runs"
+load_note
 echo "  xargs -P 32 git:      ${xargs_ms} ms (rounds: ${xargs_times[*]})"
-echo "  quarn project_info:   ${quarn_ms} ms (rounds: ${quarn_times[*]}; $(ratio "$quarn_ms" "$xargs_ms")x xargs; goal <= 0.85x)"
+echo "  quarn project_info:   ${quarn_ms} ms (rounds: ${quarn_times[*]}; $(ratio "$quarn_ms" "$xargs_ms")x xargs; goal <= ${goal}x)"
 echo "  per repository:       $(ratio "$quarn_ms" "$count") ms"

@@ -4,6 +4,7 @@
 # set and pattern, both warm; then the peak memory of one search with limit
 # 60. `scanned` is checked against find with the same folders pruned.
 #   PATTERN=handler bench/search/run.sh
+#   BUSY=1 bench/search/run.sh   the same with one core kept busy
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 need_quarn_cmd
@@ -35,6 +36,7 @@ if [ "$scanned" != "$expected" ] || [ "$truncated" != false ]; then
   exit 1
 fi
 
+start_busy_core
 fd_times=() quarn_times=()
 for round in 1 2 3; do
   fd_times+=("$(median_ms fdfind -HI -i -F "${excludes[@]}" "$pattern" "$dir")")
@@ -45,8 +47,11 @@ fd_ms=$(median "${fd_times[@]}")
 quarn_ms=$(median "${quarn_times[@]}")
 peak_kb=$( { /usr/bin/time -f %M "$QUARN_CMD" search "$args" >/dev/null; } 2>&1 | tail -1)
 
+goal=0.33
+[ -n "$BUSY_PID" ] && goal=0.5
 echo "search \"$pattern\" under deep ($scanned entries scanned, $hits hits kept), median of 3 x $RUNS runs"
+load_note
 echo "  fdfind -HI -i -F -E...: ${fd_ms} ms (rounds: ${fd_times[*]})"
-echo "  quarn search:           ${quarn_ms} ms (rounds: ${quarn_times[*]}; $(ratio "$quarn_ms" "$fd_ms")x fdfind; goal <= 0.5x)"
+echo "  quarn search:           ${quarn_ms} ms (rounds: ${quarn_times[*]}; $(ratio "$quarn_ms" "$fd_ms")x fdfind; goal <= ${goal}x)"
 echo "  entries scanned per s:  $(awk -v n="$scanned" -v ms="$quarn_ms" 'BEGIN {printf "%.0f", n * 1000 / ms}')"
 echo "  peak memory, limit 60:  $((peak_kb / 1024)) MB ($peak_kb kB; goal < 50 MB)"

@@ -56,6 +56,35 @@ void read_git_answers(const GitAnswers& answers, ProjectInfo& info) {
   }
 }
 
+void read_branch_status(std::string_view out, GitAnswers& answers, bool& head_detached) {
+  constexpr std::string_view kHead = "# branch.head ", kCounts = "# branch.ab +";
+  std::string branch, changes;
+  std::optional<std::string> counts;
+  head_detached = false;
+  while (!out.empty()) {
+    const size_t end = out.find('\n');
+    std::string_view line = out.substr(0, end);
+    out.remove_prefix(end == std::string_view::npos ? out.size() : end + 1);
+    if (!line.starts_with("# ")) {
+      if (!line.empty()) changes.append(line).push_back('\n');
+    } else if (line.starts_with(kHead)) {
+      line.remove_prefix(kHead.size());
+      head_detached = line == "(detached)";
+      branch = head_detached ? std::string_view() : line;
+    } else if (line.starts_with(kCounts)) {
+      // "+AHEAD -BEHIND" becomes rev-list's "BEHIND<TAB>AHEAD".
+      line.remove_prefix(kCounts.size());
+      const size_t space = line.find(" -");
+      if (space != std::string_view::npos) {
+        counts = std::string(line.substr(space + 2)) + "\t" + std::string(line.substr(0, space));
+      }
+    }
+  }
+  answers.branch = std::move(branch);
+  answers.status = std::move(changes);
+  answers.counts = std::move(counts);
+}
+
 char status_letter(char x, char y) {
   // Both sides unmerged, or added or deleted by both.
   for (const char* conflict : {"DD", "AU", "UD", "UA", "DU", "AA", "UU"}) {

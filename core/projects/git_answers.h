@@ -23,6 +23,15 @@ struct GitAnswers {
   std::optional<std::string> counts;       // rev-list --left-right --count @{u}...HEAD
 };
 
+// The branch, status and counts answers from the output of one run of
+// `status --porcelain=v2 --branch --ahead-behind`: the "# branch.head" line
+// names the branch, "# branch.ab +AHEAD -BEHIND" gives the counts (left
+// unanswered without one, as rev-list fails without an upstream), and each
+// other line is a change, as many as the first form of porcelain prints.
+// Detached is an empty branch; `head_detached` says the head line read
+// "(detached)", which a branch may also be named.
+void read_branch_status(std::string_view out, GitAnswers& answers, bool& head_detached);
+
 // Sets the branch, dirty count, last commit time, remote, ahead and behind
 // counts of `info` from the answers (decoded lossily, trimmed).
 void read_git_answers(const GitAnswers& answers, ProjectInfo& info);

@@ -41,10 +41,15 @@ std::optional<std::string> git_output(Runs& runs, const std::vector<std::string>
 // repository emptied. Should submodules nest too deep to follow, status
 // leaves the changes inside submodules alone (a new commit checked out in
 // one still counts) rather than run git there with drivers nobody emptied.
+// Status also names the branch and counts the commits ahead and behind its
+// upstream (from the local tracking ref, so nothing goes over the network):
+// two runs fewer than asking each, which takes back the two that emptying
+// the filters costs. "--ahead-behind" outranks the repository's
+// status.aheadBehind, which would leave the counts open.
 std::pair<std::vector<std::string>, std::vector<std::string>> status_question(Runs& runs) {
   std::vector<std::string> environment = neutral_environment();
   bool complete = add_filter_overrides(runs, environment);
-  std::vector<std::string> question = {"status", "--porcelain"};
+  std::vector<std::string> question = {"status", "--porcelain=v2", "--branch", "--ahead-behind"};
   if (!complete) question.push_back("--ignore-submodules=dirty");
   return {std::move(question), std::move(environment)};
 }
@@ -57,14 +62,17 @@ ProjectInfo probe_folder(RunGate& gate, const std::string& folder) {
   if (!info.git) return info;  // a folder inside someone else's repository stays out of it
   Runs runs{gate, folder, kGitTimeLimit};
   GitAnswers answers;
-  answers.branch = git_output(runs, {"branch", "--show-current"});
   auto [status, status_env] = status_question(runs);
-  answers.status = git_output(runs, status, std::move(status_env));
+  bool detached = false;
+  if (auto out = git_output(runs, status, std::move(status_env))) read_branch_status(*out, answers, detached);
+  // Without status's answer, or should the branch itself be named
+  // "(detached)", each is asked on its own.
+  if (!answers.status || detached) answers.branch = git_output(runs, {"branch", "--show-current"});
+  if (!answers.status) {
+    answers.counts = git_output(runs, {"rev-list", "--left-right", "--count", "@{u}...HEAD"});
+  }
   answers.last_commit = git_output(runs, {"log", "-1", "--format=%ct"});
   answers.remote = git_output(runs, {"remote", "get-url", "origin"});
-  // One run for both directions: "behind<TAB>ahead", read from the local
-  // tracking ref, so nothing goes over the network.
-  answers.counts = git_output(runs, {"rev-list", "--left-right", "--count", "@{u}...HEAD"});
   read_git_answers(answers, info);
   if (runs.timed_out) {
     // A repository that keeps git waiting answers as one git cannot read,

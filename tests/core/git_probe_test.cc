@@ -197,6 +197,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   git(dir, {"fetch", "-q"});
                                   return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 1, false, 1);
                                 }},
+                      StateCase{"counted though the repository turns status's counts off",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  std::string origin = bare(root + "/origin.git");
+                                  git(dir, {"remote", "add", "origin", origin});
+                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  git(dir, {"config", "status.aheadBehind", "false"});
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, origin, 1);
+                                }},
+                      StateCase{"an upstream branch that has gone counts nothing",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  std::string origin = bare(root + "/origin.git");
+                                  git(dir, {"remote", "add", "origin", origin});
+                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  git(dir, {"update-ref", "-d", "refs/remotes/origin/trunk"});
+                                  return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, origin, 0);
+                                }},
+                      StateCase{"a branch named as status names a detached head",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  git(dir, {"checkout", "-q", "-b", "(detached)"});
+                                  return record(dir, "Git", true, "(detached)", 0, kFirst + 0.0, nullptr, 0);
+                                }},
+                      StateCase{"a staged rename is one change, as the first form prints it",
+                                [](const std::string& root) {
+                                  std::string dir = repo(root + "/r");
+                                  commit(dir, "b.txt", kFirst + 1);
+                                  git(dir, {"mv", "a.txt", "renamed.txt"});
+                                  write_file(dir + "/b.txt", "changed\n");
+                                  return record(dir, "Git", true, "trunk", 2, kFirst + 1.0, nullptr, 0);
+                                }},
                       StateCase{"a remote by another name is no origin, but still the upstream",
                                 [](const std::string& root) {
                                   std::string dir = repo(root + "/r");

@@ -1,6 +1,7 @@
 // The git probe's reading of git's output, on anything a repository could
 // make git print: the input is cut at each 0x01 byte into the answers to
-// the five questions and the config listing, and the whole input is also
+// the five questions and the config listing (the status answer also read as
+// status's second form with the branch), and the whole input is also
 // read as the output of `status --porcelain=v1 -z`; the records are written
 // as JSON, which must read back as JSON.
 #include <cstddef>
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   info.path = "/repo";
   info.git = true;
   quarn::projects::read_git_answers(answers, info);
+  // The same text as the one status run that also names the branch.
+  quarn::projects::GitAnswers folded;
+  bool detached = false;
+  quarn::projects::read_branch_status(parts[1], folded, detached);
+  quarn::projects::read_git_answers(folded, info);
   for (const std::string& driver : quarn::projects::repository_filter_drivers(parts[5])) {
     if (driver.find('\0') != std::string::npos) __builtin_trap();
   }

@@ -58,6 +58,14 @@ int answer_as_git(const std::vector<std::string>& args) {
     write_to(STD_OUTPUT_HANDLE, "feature/x\n");
   else if (question == "status --porcelain --ignore-submodules=dirty")
     write_to(STD_OUTPUT_HANDLE, " M a.txt\n M b.txt\n?? c.txt\n");
+  else if (question == "status --porcelain=v2 --branch --ahead-behind --ignore-submodules=dirty")
+    write_to(STD_OUTPUT_HANDLE,
+             "# branch.oid 1111111111111111111111111111111111111111\n# branch.head feature/x\n"
+             "# branch.upstream origin/feature/x\n# branch.ab +2 -1\n"
+             "1 .M N... 100644 100644 100644 1111111111111111111111111111111111111111 "
+             "1111111111111111111111111111111111111111 a.txt\n"
+             "1 .M N... 100644 100644 100644 1111111111111111111111111111111111111111 "
+             "1111111111111111111111111111111111111111 b.txt\n? c.txt\n");
   else if (question == "log -1 --format=%ct")
     write_to(STD_OUTPUT_HANDLE, "1700000000\n");
   else if (question == "remote get-url origin")

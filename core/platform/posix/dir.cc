@@ -1,5 +1,9 @@
-// POSIX: folders through openat/fdopendir/readdir, metadata through statx
-// (for the birth time where the file system keeps one).
+// POSIX (Linux): folders through openat and getdents64 into a buffer of the
+// handle's own, metadata through statx (for the birth time where the file
+// system keeps one). Against an opendir stream this saves the checks it
+// makes of every folder it opens (an fstat and two fcntl), which the project
+// detector pays for each sub-folder of a listing, and reads a large folder
+// in far fewer requests.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "core/platform/dir.h"
 #include "core/platform/posix/file_type.h"
@@ -14,12 +19,19 @@
 
 namespace quarn::platform {
 
+// A folder's first read fits a few hundred names, which most folders hold
+// in all; one that fills it is large, and later reads take many times more.
+constexpr size_t kFirstRead = 16 * 1024;
+constexpr size_t kLargeRead = 256 * 1024;
+
 struct Dir::Impl {
-  DIR* stream = nullptr;
+  posix::UniqueFd fd;
+  std::unique_ptr<char[]> buffer;
+  size_t capacity = 0;
+  size_t at = 0;    // the next record in the buffer
+  size_t held = 0;  // bytes the last read gave
+  bool ended = false;
   bool failed = false;
-  ~Impl() {
-    if (stream) closedir(stream);
-  }
 };
 
 namespace {
@@ -43,11 +55,8 @@ Result<Metadata> stat_at(int dirfd, const char* name, int flags) {
 
 Result<Dir::Impl*> open_stream(posix::UniqueFd fd) {
   if (!fd.ok()) return last_error();
-  DIR* stream = fdopendir(fd.get());
-  if (!stream) return last_error();
-  fd.release();  // the stream owns it now
   auto* impl = new Dir::Impl;
-  impl->stream = stream;
+  impl->fd = std::move(fd);
   return impl;
 }
 
@@ -66,37 +75,60 @@ Result<Dir> Dir::open(const std::string& path) {
 Result<Dir> Dir::open_child(std::string_view name) const {
   std::string child(name);
   auto impl = open_stream(
-      posix::UniqueFd(::openat(dirfd(impl_->stream), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+      posix::UniqueFd(::openat(impl_->fd.get(), child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
   if (!impl) return impl.error();
   return Dir(std::unique_ptr<Impl>(*impl));
 }
 
 bool Dir::next(DirEntry& entry) {
+  Impl& d = *impl_;
   for (;;) {
-    errno = 0;
-    const dirent* d = readdir(impl_->stream);
-    if (!d) {
-      impl_->failed = errno != 0;
-      return false;
+    if (d.at >= d.held) {
+      if (d.ended) return false;
+      if (d.capacity == 0 || (d.held > d.capacity / 2 && d.capacity < kLargeRead)) {
+        d.capacity = d.capacity == 0 ? kFirstRead : kLargeRead;
+        d.buffer.reset(new char[d.capacity]);
+      }
+      ssize_t got;
+      do {
+        got = getdents64(d.fd.get(), d.buffer.get(), d.capacity);
+      } while (got < 0 && errno == EINTR);
+      d.at = 0;
+      d.held = got > 0 ? static_cast<size_t>(got) : 0;
+      if (got <= 0) {
+        d.ended = true;
+        d.failed = got < 0;
+        return false;
+      }
     }
-    const char* n = d->d_name;
+    const auto* record = reinterpret_cast<const dirent64*>(d.buffer.get() + d.at);
+    d.at += record->d_reclen;
+    const char* n = record->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     entry.name.assign(n);
-    entry.type = posix::type_of_dirent(d->d_type);
+    entry.type = posix::type_of_dirent(record->d_type);
     return true;
   }
 }
 
 Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
-  std::string child(name);
-  return stat_at(dirfd(impl_->stream), child.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW);
+  const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  // A listing asks this once per entry: a name of ordinary length is ended
+  // on the stack rather than copied to the heap.
+  char on_stack[256];
+  if (name.size() < sizeof on_stack) {
+    name.copy(on_stack, name.size());
+    on_stack[name.size()] = '\0';
+    return stat_at(impl_->fd.get(), on_stack, flags);
+  }
+  return stat_at(impl_->fd.get(), std::string(name).c_str(), flags);
 }
 
 Result<std::string> Dir::link_target(std::string_view name) const {
   const std::string child(name);
   std::string target(256, '\0');
   for (;;) {
-    const ssize_t n = readlinkat(dirfd(impl_->stream), child.c_str(), target.data(), target.size());
+    const ssize_t n = readlinkat(impl_->fd.get(), child.c_str(), target.data(), target.size());
     if (n < 0) return last_error();
     // A full buffer may have cut the text: read again with room to spare.
     if (static_cast<size_t>(n) < target.size()) {
