@@ -175,6 +175,8 @@ test("copy and paste into another folder", async () => {
 
 test("Move to Recycle Bin: the Windows wording, and the file goes to the Recycle Bin", async () => {
   await row(page, "doomed.txt").click({ button: "right" });
+  await page.locator("#menu button").first().waitFor();
+  await drawn(page);
   const items = await page.$$eval("#menu > *", (nodes) => nodes.map((n) => n.textContent));
   assert.ok(items.some((t) => t.startsWith("Move to Recycle Bin")), items.join(" | "));
   assert.ok(items.some((t) => t.startsWith("Show in File Explorer")), items.join(" | "));
@@ -204,18 +206,22 @@ describe("the openers, through the stand-ins", () => {
     await row(page, "notes.txt").click();
     await page.locator("#preview pre.pvtext").waitFor();
     const labels = await buttons();
+    assert.equal(labels[0], "Open");
     assert.equal(labels.at(-1), "Show in Explorer");
     const file = windowsPath(path.join(scratch, "notes.txt"));
-    const already = (await starts(0)).length;
-    await press("Show in Explorer");
-    let lines = await starts(already + 1);
-    assert.deepEqual(lines[already], ["explorer", "/select," + file]);
-    await press("Open");
-    lines = await starts(already + 2);
-    assert.deepEqual(lines[already + 1], ["explorer", file]);
-    await press(labels[1]);
-    lines = await starts(already + 3);
-    assert.deepEqual(lines[already + 2].slice(0, 3), ["code", "--", file]);
+    const expected = [
+      ["Show in Explorer", ["explorer", "/select," + file]],
+      ["Open", ["explorer", file]],
+      // The editor's launcher, then the terminal, as the openers list them.
+      [labels[1], ["code", "--", file]],
+      [labels[2], ["wt", "-d", windowsPath(scratch)]],
+    ];
+    const before = (await starts(0)).length;
+    for (const [i, [label, start]] of expected.entries()) {
+      await press(label);
+      const lines = await starts(before + i + 1);
+      assert.deepEqual(lines[before + i], start, label);
+    }
     assert.deepEqual(page.errors, []);
   });
 });
