@@ -159,6 +159,28 @@ test("new folder, then rename", async () => {
   assert.equal(await exists(path.join(scratch, "archive.tar.gz")), false);
 });
 
+describe("a rename to a name Windows refuses says why and leaves the file", () => {
+  const cases = [
+    // The nine characters Windows never allows in a name are refused before the system is asked.
+    ["what?.txt", /^A name can't contain \\ \/ : \* \? " < > \|$/],
+    // A device name is passed on, and the system's refusal comes back as one sentence.
+    ["con.txt", /^Can't rename C:\\.*\\a\.txt: .+ \(os error \d+\)$/],
+  ];
+  for (const [name, message] of cases) {
+    test(name, async () => {
+      await row(page, "a.txt").click();
+      await page.keyboard.press("F2");
+      await page.keyboard.press("Control+a");
+      await page.keyboard.type(name);
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.getElementById("toast").textContent !== "");
+      assert.match(await page.locator("#toast").textContent(), message);
+      assert.equal(await exists(path.join(scratch, "a.txt")), true);
+      assert.equal(await exists(path.join(scratch, name)), false);
+    });
+  }
+});
+
 test("copy and paste into another folder", async () => {
   await row(page, "b.txt").click();
   await page.keyboard.press("Control+c");
