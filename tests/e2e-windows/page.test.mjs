@@ -225,6 +225,15 @@ test("Move to Recycle Bin: the Windows wording, and the file goes to the Recycle
   assert.ok((await readdir(trash)).includes("doomed.txt"));
 });
 
+test("the live view: a file another program makes and removes comes and goes without F5", async () => {
+  const shown = (name) => page.evaluate((n) => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === n), name);
+  assert.equal(await shown("from outside.txt"), false);
+  await writeFile(path.join(scratch, "from outside.txt"), "made by node");
+  await page.waitForFunction(() => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "from outside.txt"));
+  await rm(path.join(scratch, "from outside.txt"));
+  await page.waitForFunction(() => ![...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "from outside.txt"));
+});
+
 describe("the openers, through the stand-ins", () => {
   const buttons = () => page.$$eval("#preview .pvbtns button", (b) => b.map((x) => x.textContent));
   const press = (label) => page.locator("#preview .pvbtns button", { hasText: new RegExp(`^${label}$`) }).click();
