@@ -229,7 +229,13 @@ test("the live view: a file another program makes and removes comes and goes wit
   const shown = (name) => page.evaluate((n) => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === n), name);
   assert.equal(await shown("from outside.txt"), false);
   await writeFile(path.join(scratch, "from outside.txt"), "made by node");
-  await page.waitForFunction(() => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "from outside.txt"));
+  await page
+    .waitForFunction(() => [...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "from outside.txt"))
+    .catch(async (error) => {
+      // What the page said of its watch, if anything, names the cause.
+      const said = await page.evaluate(() => [document.getElementById("toast").textContent, document.getElementById("status").textContent]);
+      throw new Error(`${error.message}; the page said: ${said.join(" / ")}`);
+    });
   await rm(path.join(scratch, "from outside.txt"));
   await page.waitForFunction(() => ![...document.querySelectorAll("#rows .t")].some((t) => t.textContent === "from outside.txt"));
 });
