@@ -56,6 +56,23 @@ TEST(WindowsWatch, ABurstOfChangesInsideIsReportedOnce) {
   EXPECT_EQ(reports.wait(2, 1500ms).size(), 1u);
 }
 
+TEST(WindowsWatch, AFloodOfChangesBeyondTheBufferLeavesTheFolderWatched) {
+  Scratch tmp;
+  Reports reports;
+  platform::FolderWatcher watcher(200ms, [&](const std::string& folder) { reports.add(folder); });
+  ASSERT_TRUE(watcher.add(tmp.path()).ok());
+  // Names long enough that their records overflow the watcher's buffer.
+  const std::string padding(120, 'x');
+  for (int i = 0; i < 600; ++i) testing::write_file(tmp / (padding + std::to_string(i)), "x");
+  const size_t flood = reports.wait(1, 10s).size();
+  ASSERT_GE(flood, 1u);
+  // Once the flood has been told, a single later change is told too.
+  Sleep(1000);
+  const size_t settled = reports.wait(1000, 0ms).size();
+  testing::write_file(tmp / "after.txt", "x");
+  EXPECT_EQ(reports.wait(settled + 1, 10s).size(), settled + 1);
+}
+
 TEST(WindowsWatch, ARemovedFolderIsNoLongerReported) {
   Scratch tmp;
   testing::make_folder(tmp / "a");

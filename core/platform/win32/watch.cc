@@ -62,22 +62,24 @@ struct FolderWatcher::State {
       OVERLAPPED* done = nullptr;
       const BOOL got = GetQueuedCompletionStatus(port, &bytes, &key, &done, wait);
       if (done == nullptr && got) return;  // the destructor's wake-up
-      if (done != nullptr) finish(reinterpret_cast<Watch*>(key), got);
+      if (done != nullptr) finish(reinterpret_cast<Watch*>(key));
       report_due();
     }
   }
 
-  // A read came back: a change (or an overflow, which is one too), or the
-  // cancel of a folder no longer watched.
-  void finish(Watch* watch, BOOL got) {
+  // A read came back: a change, or more changes than the buffer held (which
+  // completes as a failure, ERROR_NOTIFY_ENUM_DIR, and is a change too), or
+  // the cancel of a folder no longer watched. Whatever it was, the folder is
+  // read again; only a folder that went away cannot be, and it stays listed
+  // until removed.
+  void finish(Watch* watch) {
     std::lock_guard lock(mutex);
     if (watch->removed) {
       delete watch;
       return;
     }
     if (!due.contains(watch->folder)) due[watch->folder] = Clock::now() + settle;
-    // A folder that went away cannot be read again; it stays listed until removed.
-    if (!got || !watch->read()) {
+    if (!watch->read()) {
       CloseHandle(watch->handle);
       watch->handle = INVALID_HANDLE_VALUE;
     }
