@@ -1,5 +1,7 @@
-// The page's files, stored Brotli-compressed inside the executable by the
-// build (the table itself is generated), and served decompressed.
+// The page's files, stored inside the executable by the build (the table
+// itself is generated): Brotli-compressed where the target has the decoder
+// (assets.cc), as they are in the Windows cross build (assets_stored.cc);
+// served decompressed.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +13,10 @@
 namespace quarn::app {
 
 struct Asset {
-  std::string_view path;          // request path, e.g. "/index.html"
-  std::string_view content_type;  // e.g. "text/javascript; charset=utf-8"
-  std::span<const unsigned char> brotli;
-  std::size_t size;  // decompressed byte count
+  std::string_view path;                // request path, e.g. "/index.html"
+  std::string_view content_type;        // e.g. "text/javascript; charset=utf-8"
+  std::span<const unsigned char> data;  // as stored: compressed or not, by the build
+  std::size_t size;                     // decompressed byte count
 };
 
 // Generated: the document, the page script and the style sheet.

@@ -13,14 +13,19 @@ import { chromium } from "playwright-core";
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const buildDir = process.env.QUARN_BUILD_DIR ?? path.join(root, "build-test");
 
-/** Starts the dev host; resolves once it printed its URL. */
-export async function startDevhost({ env = {}, program = "tests/quarn-devhost-probe" } = {}) {
-  const child = spawn(path.join(buildDir, program), [], {
+/**
+ * Starts the dev host; resolves once it printed its URL. `command` (a
+ * program and its arguments) starts it some other way, as the Windows
+ * suite does under Wine; it then has a minute to start.
+ */
+export async function startDevhost({ env = {}, program = "tests/quarn-devhost-probe", command } = {}) {
+  const [file, ...args] = command ?? [path.join(buildDir, program)];
+  const child = spawn(file, args, {
     env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", ...env },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const lines = readline.createInterface({ input: child.stdout });
-  const timeout = setTimeout(() => child.kill("SIGTERM"), 30_000);
+  const timeout = setTimeout(() => child.kill("SIGTERM"), command ? 60_000 : 30_000);
   const [first] = await Promise.race([
     once(lines, "line"),
     once(child, "exit").then(([code]) => {
