@@ -73,10 +73,13 @@ describe("the file URL", () => {
     await symlink("/dev/zero", path.join(dir, "zero.png"));
     const refused = [fifo, path.join(dir, "zero.png"), "/dev/zero", dir, path.join(dir, "missing.png"), ""];
     for (const p of refused) assert.equal((await get(fileUrl(p))).status, 404, p);
-    // Many at once: each used to hold a thread on a FIFO that never answers.
-    // The listen backlog is short, so a burst waits on the client's connect
-    // retries: a busy machine needs more than the usual few seconds.
-    const many = await Promise.all(Array.from({ length: 80 }, () => get(fileUrl(fifo), 30_000)));
+    // Many, four at a time: each used to hold a thread on a FIFO that never
+    // answers. The listen backlog is five, so a burst of all of them at once
+    // waits on the client's connect retries, which back off past 30 s.
+    const many = [];
+    for (let wave = 0; wave < 20; wave++) {
+      many.push(...(await Promise.all(Array.from({ length: 4 }, () => get(fileUrl(fifo), 30_000)))));
+    }
     assert.deepEqual(new Set(many.map((r) => r.status)), new Set([404]));
     // A file of its own, so that the case also holds when run alone.
     await writeFile(path.join(dir, "after.txt"), "still here\n");
