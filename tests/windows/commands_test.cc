@@ -185,7 +185,9 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   EXPECT_EQ(info.ahead, 2u);
   EXPECT_EQ(info.behind, 1u);
   auto starts = log.starts();
-  ASSERT_EQ(starts.size(), 7u);  // the five questions, the filter drivers and the index's submodules
+  // Status (with the branch and the counts), the last commit, the remote, the
+  // filter drivers and the index's submodules.
+  ASSERT_EQ(starts.size(), 5u);
   for (const auto& start : starts) {
     auto at = std::find(start.begin(), start.end(), "-C");
     ASSERT_NE(at, start.end());
@@ -195,7 +197,7 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   }
   projects::ProjectInfo plain = projects::probe_folder(tmp / "absent");
   EXPECT_FALSE(plain.git);
-  EXPECT_EQ(log.starts().size(), 7u);  // no git for a folder without .git
+  EXPECT_EQ(log.starts().size(), 5u);  // no git for a folder without .git
 }
 
 TEST(WindowsTrash, RecycledItemsLeaveTheirFolder) {
