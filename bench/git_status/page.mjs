@@ -6,7 +6,7 @@
 // Usage: node bench/git_status/page.mjs FOLDER [RUNS]   (see run.sh)
 import path from "node:path";
 import { askForPlainReplies, launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
-import { median } from "../lib.mjs";
+import { enterFolder, median } from "../lib.mjs";
 
 const folder = path.resolve(process.argv[2] ?? "");
 const runs = Number(process.argv[3] ?? 7);
@@ -20,39 +20,21 @@ try {
   await page.goto(host.url);
 
   /** Navigates from the parent to the folder: ms until its rows are drawn, and until a letter is. */
-  const navigate = () =>
-    page.evaluate(
-      async ([parent, target]) => {
-        const input = document.getElementById("pathInput");
-        const status = document.getElementById("status");
-        const go = async (p) => {
-          input.value = p;
-          const t0 = performance.now();
-          input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
-          await new Promise((done) => {
-            const check = () => (status.textContent.includes("Loading") ? requestAnimationFrame(check) : done());
-            requestAnimationFrame(check);
-          });
-          await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-          return t0;
-        };
-        await go(parent);
-        // The parent's own letters, if any, have come before the next listing.
-        await new Promise((done) => setTimeout(done, 300));
-        const t0 = await go(target);
-        const rows = performance.now() - t0;
-        let letters = null;
-        if (localStorage.getItem("quarn.gitStatus") !== "false") {
-          const until = performance.now() + 5000;
-          while (!document.querySelector("#rows .row[data-git]") && performance.now() < until) {
-            await new Promise((done) => requestAnimationFrame(done));
-          }
-          if (document.querySelector("#rows .row[data-git]")) letters = performance.now() - t0;
-        }
-        return { rows, letters };
-      },
-      [path.dirname(folder), folder],
-    );
+  const navigate = async () => {
+    await page.evaluate(enterFolder, path.dirname(folder));
+    // The parent's own letters, if any, come before the next listing.
+    await page.waitForTimeout(300);
+    const { start, ms: rows } = await page.evaluate(enterFolder, folder);
+    const letters = await page.evaluate(async (start) => {
+      if (localStorage.getItem("quarn.gitStatus") === "false") return null;
+      const until = performance.now() + 5000;
+      while (!document.querySelector("#rows .row[data-git]") && performance.now() < until) {
+        await new Promise((done) => requestAnimationFrame(done));
+      }
+      return document.querySelector("#rows .row[data-git]") ? performance.now() - start : null;
+    }, start);
+    return { rows, letters };
+  };
 
   const setLetters = async (on) => {
     await page.evaluate((v) => localStorage.setItem("quarn.gitStatus", v), JSON.stringify(on));

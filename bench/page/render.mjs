@@ -7,7 +7,7 @@
 // Usage: node bench/page/render.mjs FOLDER [RUNS]   (see run.sh)
 import path from "node:path";
 import { askForPlainReplies, launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
-import { median } from "../lib.mjs";
+import { enterFolder, median } from "../lib.mjs";
 
 const folder = path.resolve(process.argv[2] ?? "");
 const runs = Number(process.argv[3] ?? 7);
@@ -41,19 +41,7 @@ try {
   const navigation = [];
   for (let i = 0; i <= runs; i++) {
     for (const target of [path.dirname(folder), folder]) {
-      const ms = await page.evaluate(async (p) => {
-        const input = document.getElementById("pathInput");
-        const status = document.getElementById("status");
-        input.value = p;
-        const t0 = performance.now();
-        input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
-        await new Promise((done) => {
-          const check = () => (status.textContent.includes("Loading") ? requestAnimationFrame(check) : done());
-          requestAnimationFrame(check);
-        });
-        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-        return performance.now() - t0;
-      }, target);
+      const { ms } = await page.evaluate(enterFolder, target);
       if (i > 0 && target === folder) navigation.push(ms);
     }
   }
