@@ -116,6 +116,17 @@ std::string case_name(const char* label) {
   return name;
 }
 
+// A repository under `root` whose branch trunk is pushed to a bare origin and tracks it.
+struct Tracked {
+  std::string dir, origin;
+};
+Tracked tracked_repo(const std::string& root) {
+  Tracked made{repo(root + "/r"), bare(root + "/origin.git")};
+  git(made.dir, {"remote", "add", "origin", made.origin});
+  git(made.dir, {"push", "-q", "-u", "origin", "trunk"});
+  return made;
+}
+
 struct StateCase {
   const char* label;
   // Makes the folder to probe under `root` and says what its record holds.
@@ -161,20 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       StateCase{"two commits not pushed to origin",
                                 [](const std::string& root) {
-                                  std::string dir = repo(root + "/r");
-                                  std::string origin = bare(root + "/origin.git");
-                                  git(dir, {"remote", "add", "origin", origin});
-                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  auto [dir, origin] = tracked_repo(root);
                                   commit(dir, "b.txt", kFirst + 1);
                                   commit(dir, "c.txt", kFirst + 2);
                                   return record(dir, "Git", true, "trunk", 0, kFirst + 2.0, origin, 2);
                                 }},
                       StateCase{"two upstream commits fetched but not merged are behind",
                                 [](const std::string& root) {
-                                  std::string dir = repo(root + "/r");
-                                  std::string origin = bare(root + "/origin.git");
-                                  git(dir, {"remote", "add", "origin", origin});
-                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  auto [dir, origin] = tracked_repo(root);
                                   std::string other = root + "/other";
                                   git(root, {"clone", "-q", origin, other});
                                   commit(other, "b.txt", kFirst + 1);
@@ -185,10 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       StateCase{"diverged: one commit each way",
                                 [](const std::string& root) {
-                                  std::string dir = repo(root + "/r");
-                                  std::string origin = bare(root + "/origin.git");
-                                  git(dir, {"remote", "add", "origin", origin});
-                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  auto [dir, origin] = tracked_repo(root);
                                   std::string other = root + "/other";
                                   git(root, {"clone", "-q", origin, other});
                                   commit(other, "b.txt", kFirst + 1);
@@ -199,20 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       StateCase{"counted though the repository turns status's counts off",
                                 [](const std::string& root) {
-                                  std::string dir = repo(root + "/r");
-                                  std::string origin = bare(root + "/origin.git");
-                                  git(dir, {"remote", "add", "origin", origin});
-                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  auto [dir, origin] = tracked_repo(root);
                                   git(dir, {"config", "status.aheadBehind", "false"});
                                   commit(dir, "b.txt", kFirst + 1);
                                   return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, origin, 1);
                                 }},
                       StateCase{"an upstream branch that has gone counts nothing",
                                 [](const std::string& root) {
-                                  std::string dir = repo(root + "/r");
-                                  std::string origin = bare(root + "/origin.git");
-                                  git(dir, {"remote", "add", "origin", origin});
-                                  git(dir, {"push", "-q", "-u", "origin", "trunk"});
+                                  auto [dir, origin] = tracked_repo(root);
                                   commit(dir, "b.txt", kFirst + 1);
                                   git(dir, {"update-ref", "-d", "refs/remotes/origin/trunk"});
                                   return record(dir, "Git", true, "trunk", 0, kFirst + 1.0, origin, 0);
