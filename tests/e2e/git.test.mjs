@@ -168,16 +168,19 @@ describe("fetch and pull", () => {
     await page.locator("#crumbs .crumb").nth(-2).click();
     await at(page, "home");
     await page.waitForFunction(() => document.querySelectorAll("#rows .pj .br").length >= 1);
-    await row(page, "letters").click({ button: "right" });
-    await page.waitForFunction(() => document.querySelectorAll("#menu button[data-mi]").length > 0);
-    const labels = await page.$$eval("#menu button[data-mi]", (b) => b.map((x) => x.textContent));
+    // A closed menu keeps its buttons, hidden: each read waits for the open one.
+    const menuOf = async (name) => {
+      await row(page, name).click({ button: "right" });
+      await page.waitForFunction(() => document.querySelectorAll("#menu:not(.hidden) button[data-mi]").length > 0);
+      const labels = await page.$$eval("#menu button[data-mi]", (b) => b.map((x) => x.textContent));
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(() => document.getElementById("menu").classList.contains("hidden"));
+      return labels;
+    };
+    const labels = await menuOf("letters");
     assert.ok(labels.includes("Fetch") && labels.includes("Pull (fast-forward)"), labels.join(", "));
-    await page.keyboard.press("Escape");
-    await row(page, "plain").click({ button: "right" });
-    await page.waitForFunction(() => document.querySelectorAll("#menu button[data-mi]").length > 0);
-    const plain = await page.$$eval("#menu button[data-mi]", (b) => b.map((x) => x.textContent));
+    const plain = await menuOf("plain");
     assert.ok(!plain.includes("Fetch"), plain.join(", "));
-    await page.keyboard.press("Escape");
     // Fetch on a repository without a remote says so in the results.
     await row(page, "letters").click({ button: "right" });
     await page.locator("#menu button[data-mi]", { hasText: /^Fetch$/ }).click();
