@@ -48,6 +48,12 @@ median_ms() {
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 
+# median N...: the middle of the numbers given (the upper one of an even count).
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# goal QUIET BUSY: the ratio a bench aims at, by whether a core is kept busy.
+goal() { if [ -n "$BUSY_PID" ]; then echo "$2"; else echo "$1"; fi; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 # With BUSY=1 a spinning `yes` keeps one core busy beside the run, as a

@@ -45,8 +45,7 @@ done
 du_ms=$(printf '%s\n' "${du_runs[@]}" | median)
 quarn_ms=$(printf '%s\n' "${quarn_runs[@]}" | median)
 
-goal=0.45
-[ -n "$BUSY_PID" ] && goal=0.7
+goal=$(goal 0.45 0.7)
 echo "folder_size, $entries entries, median of $RUNS runs, warm cache"
 load_note
 echo "  total: $quarn_bytes bytes (du -sb: $du_bytes = the same + $folders_bytes of folder sizes)"

@@ -41,7 +41,6 @@ for round in 1 2 3; do
   plain_times+=("$(median_ms "${listing[@]}")")
   both_times+=("$(median_ms both)")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 plain_ms=$(median "${plain_times[@]}")
 both_ms=$(median "${both_times[@]}")
 

@@ -26,13 +26,11 @@ for round in 1 2 3; do
   detect_times+=("$(median_ms "$QUARN_CMD" list_dir "{\"path\":\"$dir\",\"detect\":true}")")
   plain_times+=("$(median_ms "$QUARN_CMD" list_dir "{\"path\":\"$dir\",\"detect\":false}")")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 find_ms=$(median "${find_times[@]}")
 detect_ms=$(median "${detect_times[@]}")
 plain_ms=$(median "${plain_times[@]}")
 
-goal=0.6
-[ -n "$BUSY_PID" ] && goal=0.8
+goal=$(goal 0.6 0.8)
 echo "list_dir, $entries entries, median of 3 x $RUNS runs"
 load_note
 echo "  find -printf:                ${find_ms} ms (rounds: ${find_times[*]})"

@@ -53,12 +53,10 @@ for round in 1 2 3; do
   xargs_times+=("$(median_ms xargs_git)")
   quarn_times+=("$(median_ms "$QUARN_CMD" project_info "$args")")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 xargs_ms=$(median "${xargs_times[@]}")
 quarn_ms=$(median "${quarn_times[@]}")
 
-goal=0.75
-[ -n "$BUSY_PID" ] && goal=0.9
+goal=$(goal 0.75 0.9)
 echo "project_info, $count repositories ($((count * 5)) git runs), median of 3 x $RUNS runs"
 load_note
 echo "  xargs -P 32 git:      ${xargs_ms} ms (rounds: ${xargs_times[*]})"

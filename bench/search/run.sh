@@ -42,13 +42,11 @@ for round in 1 2 3; do
   fd_times+=("$(median_ms fdfind -HI -i -F "${excludes[@]}" "$pattern" "$dir")")
   quarn_times+=("$(median_ms "$QUARN_CMD" search "$args")")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 fd_ms=$(median "${fd_times[@]}")
 quarn_ms=$(median "${quarn_times[@]}")
 peak_kb=$( { /usr/bin/time -f %M "$QUARN_CMD" search "$args" >/dev/null; } 2>&1 | tail -1)
 
-goal=0.33
-[ -n "$BUSY_PID" ] && goal=0.5
+goal=$(goal 0.33 0.5)
 echo "search \"$pattern\" under deep ($scanned entries scanned, $hits hits kept), median of 3 x $RUNS runs"
 load_note
 echo "  fdfind -HI -i -F -E...: ${fd_ms} ms (rounds: ${fd_times[*]})"
