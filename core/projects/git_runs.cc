@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/platform/dir.h"
+#include "core/platform/regular_file.h"
 #include "core/projects/git_answers.h"
 
 namespace quarn::projects {
@@ -52,8 +53,40 @@ constexpr const char* kNoPrograms[] = {
 // of its programs.
 constexpr int kSubmoduleDepth = 4;
 
+// A repository config larger than this is asked about rather than read.
+constexpr std::size_t kMaxPlainConfig = 256 * 1024;
+
+// Whether `folder`'s own config may define a filter driver. Asking git costs
+// a process per repository, yet most configs are a plain file that git
+// wrote, and a driver can only come from a "filter" section (a section name
+// is written out, never escaped or split over lines, in any letter case) or
+// from a file that an "include" or "includeIf" section pulls in. So a .git
+// folder whose config and per-worktree config are files holding neither
+// word defines none. Anything else (a .git file or link, a linked
+// worktree's common folder, a config git could not have written as plain
+// text or that cannot be read now) is asked about.
+bool config_may_define_filters(const std::string& folder) {
+  const std::string git_dir = platform::join(folder, ".git");
+  auto meta = platform::metadata(git_dir, /*follow=*/false);
+  if (!meta || meta->type != platform::FileType::directory) return true;
+  if (platform::metadata(platform::join(git_dir, "commondir"), /*follow=*/false).ok()) return true;
+  for (const char* name : {"config", "config.worktree"}) {
+    auto text = platform::read_whole_file(platform::join(git_dir, name), kMaxPlainConfig);
+    if (!text) {
+      if (platform::is_not_found(text.error())) continue;
+      return true;
+    }
+    std::string& lowered = *text;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (lowered.find("filter") != std::string::npos || lowered.find("include") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The filter drivers of `folder`'s own config, added to `drivers`.
 void add_filters(Runs& runs, const std::string& folder, std::vector<std::string>& drivers) {
+  if (!config_may_define_filters(folder)) return;
   // "-z": pairs of scope and name, each ended by a NUL; exit code 1 is "none".
   auto listed =
       git_output_in(runs, folder, {"config", "-z", "--show-scope", "--name-only", "--get-regexp", "^filter\\."});

@@ -350,9 +350,10 @@ TEST_F(GitProbe, RunsGitForSeveralFoldersAtOnceButNoMoreThanTheCores) {
     starts += line == "+";
     most = std::max(most, running);
   }
-  // Five questions, and before the status one the list of the repository's
-  // filter drivers and that of the index's submodules.
-  EXPECT_EQ(starts, 8 * 7);
+  // Status, the index's submodules, the last commit and the remote, and the
+  // branch and the counts again as status failed. A .git folder with no
+  // config defines no filter driver, so git is not asked for them.
+  EXPECT_EQ(starts, 8 * 6);
   EXPECT_GE(most, 2) << "the folders were probed one after another";
   EXPECT_LE(most, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
 }
@@ -490,6 +491,31 @@ INSTANTIATE_TEST_SUITE_P(Table, GitProbeHostile,
                                            repo(dir);
                                            write_file(dir + "/.git/info/attributes", "* filter=evil\n");
                                            git(dir, {"config", "filter.evil.process", run + "; cat"});
+                                           touch_back(dir + "/a.txt", true);
+                                         }},
+                             HostileCase{"clean filter in a config section written by hand in capitals",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                           std::ofstream(dir + "/.git/config", std::ios::app)
+                                               << "[FilTeR \"evil\"]\n\tclean = \"" << run << "; cat\"\n";
+                                           touch_back(dir + "/a.txt", true);
+                                         }},
+                             HostileCase{"clean filter in the per-worktree config",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                           git(dir, {"config", "extensions.worktreeConfig", "true"});
+                                           git(dir, {"config", "--worktree", "filter.evil.clean", run + "; cat"});
+                                           touch_back(dir + "/a.txt", true);
+                                         }},
+                             HostileCase{"clean filter in a config reached through a link",
+                                         [](const std::string& dir, const std::string& run) {
+                                           repo(dir);
+                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                           git(dir, {"config", "filter.evil.clean", run + "; cat"});
+                                           std::filesystem::rename(dir + "/.git/config", dir + "/../linked.cfg");
+                                           std::filesystem::create_symlink(dir + "/../linked.cfg", dir + "/.git/config");
                                            touch_back(dir + "/a.txt", true);
                                          }},
                              HostileCase{"filter with dots and = in its name, defined in an included file",
