@@ -269,6 +269,47 @@ TEST(Search, WalksDepthFirstReadingTheLastListedFolderFirst) {
   EXPECT_EQ(names(run(tmp.path(), "   ", 60)), expected);
 }
 
+// The paths one thread's depth-first walk meets below `folder`, in order:
+// a folder's names as listed, then its sub-folders, the last listed first.
+void walk_order(const std::string& folder, std::vector<std::string>& out) {
+  std::vector<std::string> subs;
+  for (const std::string& name : listing(folder)) {
+    out.push_back(folder + "/" + name);
+    if (platform::metadata(folder + "/" + name, false)->type == platform::FileType::directory) subs.push_back(name);
+  }
+  for (auto it = subs.rbegin(); it != subs.rend(); ++it) walk_order(folder + "/" + *it, out);
+}
+
+// The walk is shared out over threads, which meet the folders in an order
+// of their own; equal scores must still come in the one-thread walk order,
+// whole and when the buffer is cut back across the threads' parts.
+TEST(Search, EqualScoresKeepTheWalkOrderOfABranchingTree) {
+  TempDir tmp;
+  std::vector<std::string> level{tmp.path()};
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& folder : level) {
+      for (const char* name : {"a", "b", "c", "d"}) {
+        write_file(folder + "/" + name + "/f" + std::to_string(depth), "x");
+        next.push_back(folder + "/" + name);
+      }
+    }
+    level = std::move(next);
+  }
+  std::vector<std::string> expected;
+  walk_order(tmp.path(), expected);
+
+  // An empty needle scores every entry 0.
+  for (std::uint64_t limit : {std::uint64_t{7}, std::uint64_t{100}, std::uint64_t{100000}}) {
+    json result = run(tmp.path(), "", limit);
+    std::vector<std::string> paths;
+    for (const auto& hit : result["hits"]) paths.push_back(hit["path"]);
+    std::vector<std::string> want(expected.begin(), expected.begin() + std::min<size_t>(limit, expected.size()));
+    EXPECT_EQ(paths, want) << "limit " << limit;
+    EXPECT_EQ(result["scanned"], expected.size());
+  }
+}
+
 TEST(Search, TheCutBackKeepsTheBestAndTheWalkOrderOfEqualScores) {
   TempDir tmp;
   for (int i = 0; i < 100; ++i) write_file(tmp / ("zzzzzq" + std::to_string(1000 + i)), "x");  // 600 - 10 - 5
