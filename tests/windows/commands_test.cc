@@ -185,9 +185,10 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   EXPECT_EQ(info.ahead, 2u);
   EXPECT_EQ(info.behind, 1u);
   auto starts = log.starts();
-  // Status (with the branch and the counts), the last commit, the remote, the
-  // filter drivers and the index's submodules.
-  ASSERT_EQ(starts.size(), 5u);
+  // Status (with the branch and the counts), the last commit, the remote and
+  // the index's submodules; a .git folder without a config defines no filter
+  // driver, so git is not asked for them.
+  ASSERT_EQ(starts.size(), 4u);
   for (const auto& start : starts) {
     auto at = std::find(start.begin(), start.end(), "-C");
     ASSERT_NE(at, start.end());
@@ -197,7 +198,7 @@ TEST(WindowsGitProbe, AsksGitThroughTheSearchPathAndReadsItsAnswers) {
   }
   projects::ProjectInfo plain = projects::probe_folder(tmp / "absent");
   EXPECT_FALSE(plain.git);
-  EXPECT_EQ(log.starts().size(), 5u);  // no git for a folder without .git
+  EXPECT_EQ(log.starts().size(), 4u);  // no git for a folder without .git
 }
 
 TEST(WindowsTrash, RecycledItemsLeaveTheirFolder) {
