@@ -1,43 +1,87 @@
-// Work shared out in blocks over the cores, for walkers that have read a
-// folder's names in one pass and now do per-entry work (a metadata query
-// each, a detector, the JSON text). Each block is numbered, so a caller
-// that writes one piece of output per block keeps the order it read.
+// Work shared out in blocks over the cores, for walkers that read a
+// folder's names in one pass and do per-entry work (a metadata query each,
+// a detector, the JSON text). Each block keeps its number, so a caller that
+// writes one piece of output per block keeps the order it read.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quarn {
 
-using BlockWork = std::function<void(std::size_t block, std::size_t begin, std::size_t end)>;
-
-// How many blocks of `block_size` cover `count` items.
-inline std::size_t block_count(std::size_t count, std::size_t block_size) {
-  return (count + block_size - 1) / block_size;
-}
-
-// Runs `work(block, begin, end)` for each block of [0, count) on up to
-// `max_threads` threads (and no more than two per core), this one among
-// them. Blocks are taken in order as threads come free; returns when every
-// block is done.
-inline void for_each_block(std::size_t count, std::size_t block_size, std::size_t max_threads, const BlockWork& work) {
-  const std::size_t blocks = block_count(count, block_size);
-  std::atomic<std::size_t> next{0};
-  auto take_blocks = [&] {
-    for (std::size_t b; (b = next.fetch_add(1)) < blocks;) {
-      work(b, b * block_size, std::min(count, (b + 1) * block_size));
-    }
+// Reads items with `read` (false once there are no more) on this thread,
+// handing each full block of `block_size` to up to `max_threads - 1` helper
+// threads (no more than two per core) as soon as it is read, then helps
+// with the blocks left. A large folder's names take a while to read: this
+// way its first blocks are worked on meanwhile, and a folder of one block
+// starts no thread at all. `work(items, out)` runs once per block; the
+// outputs come back in reading order.
+template <class Item, class Out>
+std::vector<Out> map_blocks_as_read(const std::function<bool(Item&)>& read, std::size_t block_size,
+                                    std::size_t max_threads,
+                                    const std::function<void(std::vector<Item>& items, Out& out)>& work) {
+  struct Job {
+    std::vector<Item> items;
+    Out out{};
   };
-  const std::size_t threads =
-      std::min<std::size_t>({blocks, max_threads, std::max(1u, std::thread::hardware_concurrency()) * 2});
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<Job> jobs;  // elements keep their addresses as more are added
+  std::size_t taken = 0;
+  bool ended = false;
+
+  // The next job not yet taken; with `wait`, waits for one while reading goes on.
+  auto take = [&](bool wait) -> Job* {
+    std::unique_lock lock(mutex);
+    if (wait) ready.wait(lock, [&] { return taken < jobs.size() || ended; });
+    return taken < jobs.size() ? &jobs[taken++] : nullptr;
+  };
+  auto help = [&] {
+    while (Job* job = take(true)) work(job->items, job->out);
+  };
+
+  const std::size_t most_helpers =
+      std::min<std::size_t>(max_threads, std::max(1u, std::thread::hardware_concurrency()) * 2) - 1;
   std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(take_blocks);
-  take_blocks();
+  auto hand_over = [&](std::vector<Item>&& items) {
+    {
+      std::lock_guard lock(mutex);
+      jobs.push_back(Job{std::move(items)});
+    }
+    ready.notify_one();
+    if (helpers.size() < most_helpers) helpers.emplace_back(help);
+  };
+
+  std::vector<Item> block;
+  Item item;
+  while (read(item)) {
+    block.push_back(std::move(item));
+    if (block.size() == block_size) {
+      hand_over(std::move(block));
+      block = {};
+      block.reserve(block_size);
+    }
+  }
+  {
+    std::lock_guard lock(mutex);
+    if (!block.empty()) jobs.push_back(Job{std::move(block)});
+    ended = true;
+  }
+  ready.notify_all();
+  help();
   for (auto& helper : helpers) helper.join();
+
+  std::vector<Out> outs;
+  outs.reserve(jobs.size());
+  for (Job& job : jobs) outs.push_back(std::move(job.out));
+  return outs;
 }
 
 }  // namespace quarn

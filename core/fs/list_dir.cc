@@ -11,7 +11,9 @@ namespace {
 
 // Names are read in one pass; the per-entry work (a metadata query each,
 // the detector for folders, the JSON text) is shared out in blocks over the
-// cores, each block writing its own text so the listing's order stands.
+// cores as the names come, each block writing its own text so the listing's
+// order stands. Reading the names only touches the handle's own buffer, and
+// the work only asks the system through the handle, so both go on at once.
 constexpr size_t kBlock = 512;
 constexpr size_t kMaxThreads = 4;
 
@@ -63,23 +65,19 @@ Expected<Listing> list_dir(const std::string& path, bool detect) {
   auto opened = platform::Dir::open(path);
   if (!opened) return Error{"Can't open " + path + ": " + opened.error().message()};
 
-  std::vector<platform::DirEntry> items;
-  platform::DirEntry item;
-  while (opened->next(item)) items.push_back(std::move(item));
-
-  const platform::Dir& dir = *opened;
+  platform::Dir& dir = *opened;
   const std::string folder = platform::join(path, "");
   Listing listing;
-  listing.blocks.resize(block_count(items.size(), kBlock));
-  for_each_block(items.size(), kBlock, kMaxThreads, [&](size_t block, size_t begin, size_t end) {
-    std::string& piece = listing.blocks[block];
-    piece.reserve(kBlock * 200);
-    text::JsonWriter out(piece);
-    Entry entry;
-    for (size_t i = begin; i < end; ++i) {
-      if (fill_entry(dir, folder, items[i], detect, entry)) write_json(out, entry);
-    }
-  });
+  listing.blocks = map_blocks_as_read<platform::DirEntry, std::string>(
+      [&dir](platform::DirEntry& item) { return dir.next(item); }, kBlock, kMaxThreads,
+      [&](std::vector<platform::DirEntry>& items, std::string& piece) {
+        piece.reserve(kBlock * 200);
+        text::JsonWriter out(piece);
+        Entry entry;
+        for (const platform::DirEntry& item : items) {
+          if (fill_entry(dir, folder, item, detect, entry)) write_json(out, entry);
+        }
+      });
   return listing;
 }
 

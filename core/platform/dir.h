@@ -52,7 +52,8 @@ class Dir {
   Result<Dir> open_child(std::string_view name) const;
 
   // The next entry, skipping "." and ".."; false at the end or on a failed
-  // step (the entries read so far stand).
+  // step (the entries read so far stand). While one thread reads on, others
+  // may ask about the entries already given out (the const members below).
   bool next(DirEntry& entry);
   // True when the last next() ended on a failed step rather than at the end.
   bool failed() const;

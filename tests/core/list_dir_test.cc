@@ -288,32 +288,40 @@ TEST(ListDir, AReadableButUnsearchableFolderListsEveryName) {
   }
 }
 
-// The block loop list_dir shares its per-entry work out with: every item is
-// handed out once, in the block its number says, whatever the thread count.
-TEST(ForEachBlock, HandsEveryItemOutOnceInItsNumberedBlock) {
+// The block loop list_dir shares its per-entry work out with while it still
+// reads: every item is worked on once, in a block of at most the block size,
+// and the outputs come back in reading order whatever the thread count.
+TEST(MapBlocksAsRead, WorksOnEveryItemOnceAndKeepsTheReadingOrder) {
   struct Case {
-    size_t count, block_size, max_threads;
+    int count;
+    size_t block_size, max_threads;
   };
   for (Case c : {Case{0, 512, 4}, Case{1, 512, 4}, Case{512, 512, 4}, Case{513, 512, 4}, Case{2000, 7, 4},
                  Case{2000, 7, 1}, Case{10, 1, 16}}) {
     SCOPED_TRACE(::testing::Message() << c.count << " items in blocks of " << c.block_size << ", " << c.max_threads
                                       << " threads");
-    const size_t blocks = block_count(c.count, c.block_size);
-    EXPECT_EQ(blocks, c.count == 0 ? 0 : (c.count - 1) / c.block_size + 1);
-    std::vector<std::atomic<int>> seen(c.count);
-    std::vector<std::atomic<int>> block_runs(blocks);
-    std::atomic<bool> misplaced{false};
-    for_each_block(c.count, c.block_size, c.max_threads, [&](size_t block, size_t begin, size_t end) {
-      if (block >= blocks || begin != block * c.block_size || end <= begin || end - begin > c.block_size) {
-        misplaced = true;
-        return;
-      }
-      ++block_runs[block];
-      for (size_t i = begin; i < end; ++i) ++seen[i];
-    });
-    EXPECT_FALSE(misplaced);
-    for (size_t b = 0; b < blocks; ++b) EXPECT_EQ(block_runs[b], 1) << "block " << b;
-    for (size_t i = 0; i < c.count; ++i) EXPECT_EQ(seen[i], 1) << "item " << i;
+    int next = 0;
+    std::vector<std::atomic<int>> seen(static_cast<size_t>(c.count));
+    std::atomic<bool> oversized{false};
+    auto outs = map_blocks_as_read<int, std::vector<int>>(
+        [&](int& item) {
+          if (next == c.count) return false;
+          item = next++;
+          return true;
+        },
+        c.block_size, c.max_threads,
+        [&](std::vector<int>& items, std::vector<int>& out) {
+          if (items.empty() || items.size() > c.block_size) oversized = true;
+          for (int i : items) ++seen[static_cast<size_t>(i)];
+          out = items;
+        });
+    EXPECT_FALSE(oversized);
+    std::vector<int> joined;
+    for (const auto& out : outs) joined.insert(joined.end(), out.begin(), out.end());
+    std::vector<int> all(static_cast<size_t>(c.count));
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(joined, all);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << "item " << i;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "core/platform/dir.h"
@@ -41,9 +42,13 @@ struct Dir::Impl {
   // another maps to an empty name, which refuses every use instead of
   // answering for the wrong one.
   std::unordered_map<std::string, std::wstring> lossy;
+  // Guards `listed` and `lossy`: next() adds to them while other threads
+  // ask about the names given out so far.
+  mutable std::shared_mutex names;
   // The system's path of `name` (or a relative path below this folder);
   // empty for a name that stands for two.
   std::wstring child(std::string_view name) const {
+    std::shared_lock lock(names);
     auto found = lossy.find(std::string(name));
     if (found == lossy.end()) return win32::join_wide(wide, win32::widen(name));
     return found->second.empty() ? std::wstring() : win32::join_wide(wide, found->second);
@@ -174,6 +179,7 @@ bool Dir::next(DirEntry& entry) {
     // A name that reads like another (a lone surrogate's U+FFFD beside a
     // real one, or beside another lone surrogate) stands for two.
     const bool exact = win32::narrow_exact(wide).has_value();
+    std::unique_lock lock(d.names);
     if (auto seen = d.lossy.find(entry.name); seen != d.lossy.end()) {
       seen->second.clear();
     } else if (!exact) {
@@ -187,9 +193,12 @@ bool Dir::next(DirEntry& entry) {
 Result<Metadata> Dir::metadata(std::string_view name, bool follow) const {
   const std::wstring child = impl_->child(name);
   if (child.empty()) return OsError{ERROR_NO_UNICODE_TRANSLATION};
-  if (!follow && !impl_->lossy.count(std::string(name))) {
-    auto found = impl_->listed.find(std::string(name));
-    if (found != impl_->listed.end()) return found->second;
+  if (!follow) {
+    std::shared_lock lock(impl_->names);
+    if (!impl_->lossy.count(std::string(name))) {
+      auto found = impl_->listed.find(std::string(name));
+      if (found != impl_->listed.end()) return found->second;
+    }
   }
   return win32::metadata_of_path(child, follow);
 }
