@@ -52,7 +52,9 @@ Error failure(const std::string& host, DWORD code) {
   switch (code) {
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
     case ERROR_WINHTTP_CANNOT_CONNECT: return Error{"couldn't reach " + host + ": " + reason(code)};
-    case ERROR_WINHTTP_TIMEOUT: return Error{host + " did not answer in time: " + reason(code)};
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // Wine's WinHTTP passes its socket's on
+      return Error{host + " did not answer in time: " + reason(code)};
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
@@ -185,8 +187,14 @@ class Transfer {
     Answer answer;
     char buffer[64 * 1024];
     for (;;) {
-      DWORD got = 0;
-      if (!give_time_left(r) || !WinHttpReadData(r, buffer, sizeof buffer, &got)) return failed(host, GetLastError());
+      // Only what has arrived is read: a read of more waits for all of it,
+      // however slowly a server drips it.
+      DWORD ready = 0, got = 0;
+      if (!give_time_left(r) || !WinHttpQueryDataAvailable(r, &ready)) return failed(host, GetLastError());
+      if (ready == 0) break;
+      if (!WinHttpReadData(r, buffer, std::min<DWORD>(ready, sizeof buffer), &got)) {
+        return failed(host, GetLastError());
+      }
       if (got == 0) break;
       if (answer.body.size() + got > limits_.max_bytes) return Error{limits_.too_large};
       answer.body.append(buffer, got);
@@ -206,14 +214,16 @@ class Transfer {
       SetLastError(ERROR_WINHTTP_TIMEOUT);
       return false;
     }
-    const DWORD left = left_ms(deadline_);
+    DWORD left = left_ms(deadline_);
+    // The wait for the answer's headers has a timeout of its own.
     return WinHttpSetTimeouts(request, static_cast<int>(left), static_cast<int>(std::min(left, kConnectMs)),
-                              static_cast<int>(left), static_cast<int>(left));
+                              static_cast<int>(left), static_cast<int>(left)) &&
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
   }
 
   // A timeout past the deadline is the whole transfer's, whichever call saw it.
   Error failed(const std::string& host, DWORD code) {
-    if (code == ERROR_WINHTTP_TIMEOUT && Clock::now() >= deadline_) {
+    if ((code == ERROR_WINHTTP_TIMEOUT || code == WSAETIMEDOUT) && Clock::now() >= deadline_) {
       return Error{host + " did not answer in time: the transfer took longer than " + std::to_string(limits_.seconds) +
                    " s"};
     }
@@ -229,7 +239,8 @@ class Transfer {
 Expected<std::string> fetch(const std::string& url, const FetchLimits& limits) {
   bool unknown_scheme = false;
   auto address = address_of(url, unknown_scheme);
-  if (!address && unknown_scheme) return Error{*refused_address(url, "", "")};
+  // Another scheme is refused by the rule; no scheme at all is no address.
+  if (!address && unknown_scheme && url.find("://") != std::string::npos) return Error{*refused_address(url, "", "")};
   if (!address) return Error{"\"" + url + "\" is not a valid address"};
   if (auto refused = refused_address(url, address->scheme, text::narrow(address->host))) return Error{*refused};
 

@@ -34,6 +34,7 @@ def comment(file=RELEASE, version=VERSION):
 
 class Keys:
     def __init__(self, folder, name):
+        self.folder = folder
         self.pub = os.path.join(folder, name + ".pub")
         self.sec = os.path.join(folder, name + ".key")
         subprocess.run(["minisign", "-G", "-W", "-p", self.pub, "-s", self.sec], check=True,
@@ -41,7 +42,7 @@ class Keys:
 
     def sign(self, path, trusted, legacy=False):
         """The signature file's text for `path`."""
-        sig = path + ".minisig"
+        sig = os.path.join(self.folder, "last.minisig")
         subprocess.run(["minisign", "-S"] + (["-l"] if legacy else []) +
                        ["-s", self.sec, "-m", path, "-x", sig, "-t", trusted], check=True, stdout=subprocess.DEVNULL)
         with open(sig) as f:
@@ -73,8 +74,10 @@ def make(folder, old_exe, new_exe):
         "legacy": ("/quarn.exe", key.sign(release, comment(), legacy=True)),
         "in-base64": ("/quarn.exe", base64.b64encode(good.encode()).decode()),
         "bad-signature": ("/quarn.exe", key.sign(old_copy, comment())),
+        "bad-legacy-signature": ("/quarn.exe", key.sign(old_copy, comment(), legacy=True)),
         "wrong-key": ("/quarn.exe", other.sign(release, comment())),
         "empty": ("/empty/quarn.exe", key.sign(empty, comment())),
+        "empty-legacy": ("/empty/quarn.exe", key.sign(empty, comment(), legacy=True)),
         "wrong-version": ("/quarn.exe", key.sign(release, comment(version="3.0.0"))),
         "wrong-file": ("/quarn.exe", key.sign(release, comment(file="quarn-devhost.exe"))),
         "forged-comment": ("/quarn.exe", forged),

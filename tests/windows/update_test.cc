@@ -63,8 +63,10 @@ TEST(WindowsUpdate, WhatIsNotAVerifiedReleaseOfThisVersionIsRefusedWithItsSenten
     std::string sentence;  // its start
   } cases[] = {
       {"bad-signature", "the signature does not match the downloaded program"},
+      {"bad-legacy-signature", "the signature does not match the downloaded program"},
       {"wrong-key", "the program was signed with another key (key id "},
       {"empty", "the download cannot be Quarn's program: it is only 0 bytes long, too short for a program"},
+      {"empty-legacy", "the download cannot be Quarn's program: it is only 0 bytes long, too short for a program"},
       {"wrong-version", "the signature is for version 3.0.0, but the release manifest offers 2.0.0"},
       {"wrong-file", "the signature is for the file quarn-devhost.exe, but the download is quarn.exe"},
       {"forged-comment", "the signature's trusted comment does not verify"},
