@@ -44,7 +44,20 @@ std::string reason(DWORD code) {
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.')) {
     said.pop_back();
   }
-  return (said.empty() ? "error" : said) + " (os error " + std::to_string(code) + ")";
+  if (said.empty()) {
+    // Wine's WinHTTP has no texts of its own.
+    switch (code) {
+      case ERROR_WINHTTP_TIMEOUT:
+      case WSAETIMEDOUT: said = "The operation timed out"; break;
+      case ERROR_WINHTTP_NAME_NOT_RESOLVED: said = "The server name could not be resolved"; break;
+      case ERROR_WINHTTP_CANNOT_CONNECT: said = "A connection with the server could not be made"; break;
+      case ERROR_WINHTTP_CONNECTION_ERROR: said = "The connection with the server was ended"; break;
+      case ERROR_WINHTTP_SECURE_FAILURE: said = "A security error occurred"; break;
+      case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: said = "The server's answer could not be read"; break;
+      default: said = "Unknown error";
+    }
+  }
+  return said + " (os error " + std::to_string(code) + ")";
 }
 
 // One sentence for a failed WinHTTP call, by what the user can do about it.
