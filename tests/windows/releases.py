@@ -93,7 +93,7 @@ def make(folder, old_exe, new_exe):
 
 
 def manifest(path, signature):
-    """As the Linux suite writes them; the address is relative to the server, joined by the cases."""
+    """As the Linux suite writes them; the server puts its port in place of PORT as it serves them."""
     return json.dumps({"version": VERSION, "notes": "Notes", "pub_date": "2026-12-01T10:00:00Z",
                        "platforms": {"windows-x86_64": {"url": "http://127.0.0.1:PORT" + path,
                                                         "signature": signature}}})
@@ -186,9 +186,8 @@ def stop(folder):
 def start(folder, old_exe, new_exe):
     os.makedirs(folder, exist_ok=True)
     stop(folder)
-    for name in ("port",):
-        if os.path.exists(os.path.join(folder, name)):
-            os.remove(os.path.join(folder, name))
+    if os.path.exists(os.path.join(folder, "port")):
+        os.remove(os.path.join(folder, "port"))
     make(folder, old_exe, new_exe)
     server = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", folder], start_new_session=True,
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
