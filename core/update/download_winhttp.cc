@@ -53,6 +53,8 @@ std::string reason(DWORD code) {
       case ERROR_WINHTTP_CANNOT_CONNECT: said = "A connection with the server could not be made"; break;
       case ERROR_WINHTTP_CONNECTION_ERROR: said = "The connection with the server was ended"; break;
       case ERROR_WINHTTP_SECURE_FAILURE: said = "A security error occurred"; break;
+      case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: said = "The secure channel could not be set up"; break;
+      case ERROR_WINHTTP_SECURE_INVALID_CA: said = "The certificate's authority is not trusted"; break;
       case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: said = "The server's answer could not be read"; break;
       default: said = "Unknown error";
     }

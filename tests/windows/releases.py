@@ -10,7 +10,8 @@ the Linux suite's (`latest.json`). DIR/port names the server's port and DIR/key 
 build setting holds it (base64 of the key file). Besides plain files the server has paths that misbehave:
 /cut/NAME announces NAME's length and ends the connection halfway, /unannounced/NAME sends it without a
 length, /slow/NAME sends a byte every 0.3 s, /to-http/NAME and /to-https/NAME redirect to NAME by plain
-HTTP or by HTTPS (where this server speaks no TLS).
+HTTP or by HTTPS. The same files are served over HTTPS too, on the port DIR/tls-port names, with a
+certificate made here that no system trusts.
 """
 
 import base64
@@ -20,8 +21,10 @@ import os
 import shutil
 import signal
 import socketserver
+import ssl
 import subprocess
 import sys
+import threading
 import time
 
 RELEASE = "quarn.exe"
@@ -56,6 +59,9 @@ def make(folder, old_exe, new_exe):
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
     key, other = Keys(work, "release"), Keys(work, "other")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-keyout", os.path.join(work, "tls.key"), "-out", os.path.join(work, "tls.pem")], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(os.path.join(folder, "key"), "w") as f:
         f.write(base64.b64encode(open(key.pub, "rb").read()).decode())
 
@@ -112,7 +118,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             data = f.read()
         if name.endswith(".json"):
-            data = data.replace(b"PORT", str(self.server.server_address[1]).encode())
+            data = data.replace(b"PORT", str(self.server.ports["http"]).encode())
         return data
 
     def answer(self, data, length=True):
@@ -127,8 +133,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         way, _, rest = self.path.lstrip("/").partition("/")
-        port = self.server.server_address[1]
         if way in ("to-http", "to-https"):
+            port = self.server.ports["http" if way == "to-http" else "https"]
             self.send_response(302)
             self.send_header("Location", f"{way[3:]}://127.0.0.1:{port}/{rest}")
             self.send_header("Content-Length", "0")
@@ -162,12 +168,21 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def serve(folder):
-    server = Server(("127.0.0.1", 0), Handler)
-    server.served = os.path.realpath(os.path.join(folder, "served"))
-    with open(os.path.join(folder, "port.new"), "w") as f:
-        f.write(str(server.server_address[1]))
-    os.replace(os.path.join(folder, "port.new"), os.path.join(folder, "port"))
-    server.serve_forever()
+    plain, secure = Server(("127.0.0.1", 0), Handler), Server(("127.0.0.1", 0), Handler)
+    work = os.path.join(folder, "work")
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(work, "tls.pem"), os.path.join(work, "tls.key"))
+    secure.socket = context.wrap_socket(secure.socket, server_side=True)
+    ports = {"http": plain.server_address[1], "https": secure.server_address[1]}
+    for server in (plain, secure):
+        server.served = os.path.realpath(os.path.join(folder, "served"))
+        server.ports = ports
+    threading.Thread(target=secure.serve_forever, daemon=True).start()
+    for name, port in (("tls-port", ports["https"]), ("port", ports["http"])):
+        with open(os.path.join(folder, name + ".new"), "w") as f:
+            f.write(str(port))
+        os.replace(os.path.join(folder, name + ".new"), os.path.join(folder, name))
+    plain.serve_forever()
 
 
 def stop(folder):

@@ -151,11 +151,15 @@ TEST(WindowsFetch, OnlyHttpsAddressesOrPlainHttpFromLoopbackAreFetched) {
     ASSERT_FALSE(body.ok()) << c.url;
     EXPECT_EQ(body.error().message.rfind(c.sentence, 0), 0u) << body.error().message;
   }
-  // A redirect to HTTPS is followed, and the server there must speak TLS.
-  auto secure = update::fetch(url("/to-https/good.json"), {1 << 20, "too large", 30});
-  ASSERT_FALSE(secure.ok());
-  EXPECT_EQ(secure.error().message.rfind("the secure connection to 127.0.0.1 failed: ", 0), 0u)
-      << secure.error().message;
+  // HTTPS trusts what the system trusts: the server's certificate, made
+  // for this run, is refused; so it is after a redirect, which is followed.
+  for (const std::string& address :
+       {"https://127.0.0.1:" + releases("tls-port") + "/good.json", url("/to-https/good.json")}) {
+    auto secure = update::fetch(address, {1 << 20, "too large", 30});
+    ASSERT_FALSE(secure.ok()) << address;
+    EXPECT_EQ(secure.error().message.rfind("the secure connection to 127.0.0.1 failed: ", 0), 0u)
+        << address << ": " << secure.error().message;
+  }
 }
 
 // A port on loopback that accepts connections and never answers.
