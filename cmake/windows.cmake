@@ -7,3 +7,10 @@ file(MAKE_DIRECTORY ${QUARN_JSON_ONLY})
 file(CREATE_LINK ${QUARN_HOST_JSON_DIR}/nlohmann ${QUARN_JSON_ONLY}/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${QUARN_JSON_ONLY})
+
+# libgcrypt for the updater's signature check, from Debian's mingw-w64
+# package (libgcrypt-mingw-w64-dev): its static archives, so that no DLL has
+# to travel with the programs.
+find_library(QUARN_GCRYPT_LIBRARY NAMES libgcrypt.a REQUIRED)
+find_library(QUARN_GPG_ERROR_LIBRARY NAMES libgpg-error.a REQUIRED)
+set(QUARN_GCRYPT_LIBRARIES ${QUARN_GCRYPT_LIBRARY} ${QUARN_GPG_ERROR_LIBRARY} ws2_32)

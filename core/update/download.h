@@ -1,6 +1,8 @@
-// Fetching the manifest and the program over HTTPS with libcurl, trusting
-// the system's certificate store. Plain HTTP is taken only from the loopback
-// address, where the tests serve their releases; redirects go to HTTPS only.
+// Fetching the manifest and the program over HTTPS, trusting the system's
+// certificate store, with the system's HTTP library (libcurl on Linux,
+// WinHTTP on Windows; the build picks the file). Plain HTTP is taken only
+// from the loopback address, where the tests serve their releases;
+// redirects go to HTTPS only (address.h).
 #pragma once
 
 #include <cstddef>

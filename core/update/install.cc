@@ -1,7 +1,6 @@
 // The install's last steps, apart from the download and its checks: the
 // previous program kept beside the new one, the start check before a
-// restart and the removal once the new program runs. Built on every system,
-// the Windows core included, which has no download yet.
+// restart and the removal once the new program runs.
 #include <chrono>
 
 #include "core/platform/process.h"

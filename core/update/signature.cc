@@ -1,12 +1,12 @@
 #include "core/update/signature.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "core/text/base64.h"
 #include "core/text/trim.h"
+#include "core/update/signing_primitives.h"
 
 namespace quarn::update {
 namespace {
@@ -14,16 +14,7 @@ namespace {
 constexpr std::string_view kUntrusted = "untrusted comment:";
 constexpr std::string_view kTrusted = "trusted comment: ";
 
-std::optional<std::string> from_base64(std::string_view text) {
-  std::string bytes(text.size(), '\0');
-  std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        " \t\r\n", &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  bytes.resize(length);
-  return bytes;
-}
+std::optional<std::string> from_base64(std::string_view text) { return text::base64_decoded(text, " \t\r\n"); }
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -58,9 +49,9 @@ Expected<PublicKey> key_from_line(std::string_view line) {
   return key;
 }
 
-bool verifies(const unsigned char* signature, std::string_view message, const PublicKey& key) {
-  return crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                                     key.key.data()) == 0;
+bool verifies(std::string_view signature, std::string_view message, const PublicKey& key) {
+  return signature.size() == kEd25519SignatureBytes &&
+         ed25519_verifies(reinterpret_cast<const unsigned char*>(signature.data()), message, key.key);
 }
 
 }  // namespace
@@ -79,7 +70,7 @@ std::string key_id_text(const std::array<unsigned char, 8>& key_id) {
 }
 
 Expected<PublicKey> parse_public_key(std::string_view setting) {
-  if (sodium_init() < 0) return Error{"the signature checker could not start"};
+  if (!signing_primitives_ready()) return Error{"the signature checker could not start"};
   if (auto text = file_text(setting)) {
     auto lines = lines_of(*text);
     if (lines.size() < 2) return Error{"the updater's public key has no key line"};
@@ -89,7 +80,7 @@ Expected<PublicKey> parse_public_key(std::string_view setting) {
 }
 
 Expected<std::string> verify_signature(const PublicKey& key, std::string_view signature, std::string_view data) {
-  if (sodium_init() < 0) return Error{"the signature checker could not start"};
+  if (!signing_primitives_ready()) return Error{"the signature checker could not start"};
   auto text = file_text(signature);
   if (!text) return Error{"the signature is malformed: it is not a minisign signature file"};
   auto lines = lines_of(*text);
@@ -97,7 +88,7 @@ Expected<std::string> verify_signature(const PublicKey& key, std::string_view si
     return Error{"the signature is malformed: it needs a signature line, a trusted comment and its signature"};
   }
   auto sig = from_base64(text::trim(lines[1]));
-  if (!sig || sig->size() != 2 + 8 + crypto_sign_BYTES) {
+  if (!sig || sig->size() != 2 + 8 + kEd25519SignatureBytes) {
     return Error{"the signature is malformed: its signature line has the wrong length"};
   }
   const std::string algorithm = sig->substr(0, 2);
@@ -110,15 +101,13 @@ Expected<std::string> verify_signature(const PublicKey& key, std::string_view si
     return Error{"the program was signed with another key (key id " + key_id_text(key_id) + ", expected " +
                  key_id_text(key.key_id) + ")"};
   }
-  const auto* signature_bytes = reinterpret_cast<const unsigned char*>(sig->data() + 10);
+  const std::string_view signature_bytes = std::string_view(*sig).substr(10);
 
-  std::string digest;
+  Blake2b512 digest;
   std::string_view message = data;
   if (algorithm == "ED") {
-    digest.resize(crypto_generichash_BYTES_MAX);
-    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(),
-                       reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
-    message = digest;
+    digest = blake2b_512(data);
+    message = std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size());
   }
   if (!verifies(signature_bytes, message, key)) {
     return Error{"the signature does not match the downloaded program"};
@@ -126,12 +115,12 @@ Expected<std::string> verify_signature(const PublicKey& key, std::string_view si
 
   // The trusted comment is signed together with the signature itself.
   auto global = from_base64(text::trim(lines[3]));
-  if (!global || global->size() != crypto_sign_BYTES) {
+  if (!global || global->size() != kEd25519SignatureBytes) {
     return Error{"the signature is malformed: the trusted comment's signature has the wrong length"};
   }
-  std::string signed_comment(sig->data() + 10, crypto_sign_BYTES);
+  std::string signed_comment(sig->data() + 10, kEd25519SignatureBytes);
   signed_comment += lines[2].substr(kTrusted.size());
-  if (!verifies(reinterpret_cast<const unsigned char*>(global->data()), signed_comment, key)) {
+  if (!verifies(*global, signed_comment, key)) {
     return Error{"the signature's trusted comment does not verify"};
   }
   return std::string(lines[2].substr(kTrusted.size()));

@@ -1,7 +1,8 @@
-// minisign signatures, checked with libsodium: the legacy algorithm ("Ed",
-// Ed25519 over the file itself) and the prehashed one ("ED", Ed25519 over
-// the file's BLAKE2b-512 digest). A signature counts only when it names the
-// public key's id, its signature verifies, and so does its trusted comment.
+// minisign signatures: the legacy algorithm ("Ed", Ed25519 over the file
+// itself) and the prehashed one ("ED", Ed25519 over the file's BLAKE2b-512
+// digest), read and checked here on the primitives of signing_primitives.h.
+// A signature counts only when it names the public key's id, its signature
+// verifies, and so does its trusted comment.
 #pragma once
 
 #include <array>

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/fs/entry.h"
+#include "core/text/base64.h"
 #include "core/text/number.h"
 #include "core/text/text.h"
 #include "core/text/utf16.h"
@@ -153,6 +154,36 @@ TEST(Utf16, ConvertsBothWaysAndReplacesWhatIsNotText) {
     EXPECT_EQ(text::narrow_exact(lone), std::nullopt);
   }
   EXPECT_EQ(text::narrow(std::wstring{L'a', 0xD800}), "a\xef\xbf\xbd");
+}
+
+// Keys and signatures arrive in base64; a text that is not exactly one
+// padded encoding is refused rather than read some other way.
+TEST(Base64, DecodesOnlyCanonicalPaddedTextSkippingTheIgnoredCharacters) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"", ""},
+      {"Zg==", "f"},
+      {"Zm8=", "fo"},
+      {"Zm9v", "foo"},
+      {"Zm9vYmFy", "foobar"},
+      {"+/+/", "\xfb\xff\xbf"},
+      {" Zm9v\r\nYg==\n", "foob"},  // spaces and line ends, as files wrap it
+      {"Zg", std::nullopt},         // no padding
+      {"Zg=", std::nullopt},
+      {"Z===", std::nullopt},
+      {"Zm9v=", std::nullopt},
+      {"Zh==", std::nullopt},  // bits set that no byte uses
+      {"Zm9=", std::nullopt},
+      {"Zg==Zg==", std::nullopt},  // text after the padding
+      {"Zm9v!", std::nullopt},
+      {"Zm-_", std::nullopt},  // the URL alphabet
+      {std::string("Zm\0v", 4), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::base64_decoded(c.text, " \r\n"), c.bytes) << c.text;
+  // Nothing is skipped unless asked.
+  EXPECT_EQ(text::base64_decoded("Zm9v Yg=="), std::nullopt);
 }
 
 }  // namespace

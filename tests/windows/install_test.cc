@@ -2,56 +2,16 @@
 // new program written beside the running one, the running one moved aside
 // and the new one put in its place, the restart into it and the removal of
 // the old one; and failures part way that leave the old program working.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/platform/process.h"
-#include "core/platform/win32/wide.h"
-#include "tests/windows/scratch.h"
+#include "tests/windows/installed.h"
 
 namespace quarn {
 namespace {
 
-using testing::Scratch;
-
-// The running program's folder, holding version 1.0.0 as quarn.exe.
-struct Installed {
-  Scratch tmp;
-  std::string folder = tmp / "app";
-  std::string program = folder + "\\quarn.exe";
-  std::string old_bytes = testing::read_file(QUARN_PROGRAM_OLD);
-  std::string new_bytes = testing::read_file(QUARN_PROGRAM_NEW);
-
-  Installed() {
-    testing::make_folder(folder);
-    testing::write_file(program, old_bytes);
-  }
-
-  platform::SpawnResult run(std::vector<std::string> args) const {
-    platform::RunRequest request{program, std::move(args), true};
-    request.time_limit = std::chrono::seconds(60);
-    auto run = platform::run_program(request);
-    EXPECT_TRUE(run.ok()) << run.error().message();
-    return run.ok() ? *run : platform::SpawnResult{};
-  }
-
-  // The names in the program's folder, besides the program.
-  std::vector<std::string> others() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(platform::win32::path_of(folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = platform::win32::narrow(data.cFileName);
-      if (name != "." && name != ".." && name != "quarn.exe") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-  }
-};
+using testing::Installed;
 
 TEST(WindowsInstall, TheNewProgramTakesThePlaceOfTheRunningOneAndRunsTheOldOneGoes) {
   Installed app;

@@ -3,7 +3,9 @@
 // program file and the updater's install.cc. Like the program it answers
 // --version with "Quarn VERSION", and removes the previous program once it
 // runs; "install FILE" puts FILE in its own place and restarts into it as
-// the updater and the host do after a verified download.
+// the updater and the host do after a verified download, and "update
+// MANIFEST-URL KEY" does the same with what the real updater fetches and
+// verifies from that manifest.
 #include <windows.h>
 
 #include <string>
@@ -25,6 +27,14 @@ int say(const std::string& text, int code) {
   return code;
 }
 
+// As the host restarts after an install: into the new program once it
+// answers, else into the previous one, put back.
+int restart(const std::string& self) {
+  if (auto settled = update::settle_before_restart(self); !settled) return say(settled.error().message, 4);
+  auto restarted = platform::exec_program(self, {self, "report"});
+  return say("restart failed: " + restarted.error().message(), 5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,9 +49,22 @@ int main(int argc, char** argv) {
     if (auto replaced = platform::replace_file(*self, *bytes, update::previous_program(*self)); !replaced) {
       return say("install failed: " + replaced.error().message(), 3);
     }
-    if (auto settled = update::settle_before_restart(*self); !settled) return say(settled.error().message, 4);
-    auto restarted = platform::exec_program(*self, {*self, "report"});
-    return say("restart failed: " + restarted.error().message(), 5);
+    return restart(*self);
+  }
+  if (args.size() == 3 && args[0] == "update") {
+    update::Updater updater({.enabled = true,
+                             .manifest_url = args[1],
+                             .public_key = args[2],
+                             .current_version = QUARN_PROGRAM_VERSION,
+                             .target = std::string(platform::release_target()),
+                             .program = *self});
+    auto offer = updater.check();
+    if (!offer) return say("update refused: " + offer.error().message, 6);
+    if (!*offer) return say("no newer version", 7);
+    if (auto installed = updater.download_and_install((*offer)->rid); !installed) {
+      return say("update refused: " + installed.error().message, 6);
+    }
+    return restart(*self);
   }
   if (args == std::vector<std::string>{"report"}) {
     // The program it replaced may still be ending, and a running program's

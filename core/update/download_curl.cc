@@ -1,3 +1,4 @@
+// The download on libcurl (Linux).
 #include "core/update/download.h"
 
 #include <curl/curl.h>
@@ -6,6 +7,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "core/update/address.h"
 
 namespace quarn::update {
 namespace {
@@ -44,8 +47,6 @@ std::optional<UrlParts> parts_of(const std::string& url) {
   return parts;
 }
 
-bool loopback(const std::string& host) { return host == "127.0.0.1" || host == "[::1]" || host == "localhost"; }
-
 bool tls_failure(CURLcode code) {
   switch (code) {
     case CURLE_SSL_CONNECT_ERROR:
@@ -69,9 +70,7 @@ Expected<std::string> fetch(const std::string& url, const FetchLimits& limits) {
 
   auto parts = parts_of(url);
   if (!parts) return Error{"\"" + url + "\" is not a valid address"};
-  if (parts->scheme != "https" && !(parts->scheme == "http" && loopback(parts->host))) {
-    return Error{"\"" + url + "\" is not an HTTPS address"};
-  }
+  if (auto refused = refused_address(url, parts->scheme, parts->host)) return Error{*refused};
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return Error{"the download could not start"};
@@ -80,7 +79,7 @@ Expected<std::string> fetch(const std::string& url, const FetchLimits& limits) {
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");  // as refused_redirect says
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name lookups
