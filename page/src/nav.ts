@@ -87,6 +87,17 @@ export function home(): Promise<void> {
  */
 export type Listed = "listed" | "failed" | "overtaken";
 
+/**
+ * When a listing last reached the screen, as one performance mark (the
+ * previous one goes, so marks never pile up): the benches read it to time a
+ * folder from the request, or the program's start, to its rows on screen.
+ */
+export const ROWS_MARK = "quarn:rows";
+function markRowsShown(path: string): void {
+  performance.clearMarks(ROWS_MARK);
+  performance.mark(ROWS_MARK, { detail: path });
+}
+
 export async function reload(select?: string): Promise<Listed> {
   const gen = ++state.reloadGen;
   state.loading = true;
@@ -134,7 +145,9 @@ export async function reload(select?: string): Promise<Listed> {
   // The letters wait for the rows' frame: a git run beside the drawing
   // would hold the rows back on a busy machine.
   afterDraw(() => {
-    if (gen === state.reloadGen) void loadGitStates(gen);
+    if (gen !== state.reloadGen) return;
+    markRowsShown(loc.path);
+    void loadGitStates(gen);
   });
 
   if (paths.length === 0) return "listed";
