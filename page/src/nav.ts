@@ -146,7 +146,7 @@ export async function reload(select?: string): Promise<Listed> {
   // would hold the rows back on a busy machine.
   afterDraw(() => {
     if (gen !== state.reloadGen) return;
-    markRowsShown(loc.path);
+    markRowsShown(loc.kind === "workspace" ? loc.name : loc.path);
     void loadGitStates(gen);
   });
 
@@ -267,6 +267,13 @@ function preselect(paths: readonly string[] | undefined): void {
   if (paths && paths.length > 0) tab().sel = new Set(paths);
 }
 
+/** Shows `to` in the active tab with `paths` selected once it is listed. */
+export function goTo(to: Location, paths?: readonly string[]): Promise<void> {
+  const shown = navigate(to);
+  preselect(paths);
+  return shown;
+}
+
 /** The runs of the actions that move around or open things. */
 export const navigationActions: Partial<Record<ActionId, Run>> = {
   newTab: () => void openTab(tab().loc),
@@ -279,10 +286,7 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   up: () => void up(),
   goHome: () => void home(),
   goTo({ to, paths }) {
-    if (!to) return;
-    const shown = navigate(to);
-    preselect(paths);
-    void shown;
+    if (to) void goTo(to, paths);
   },
   open({ entry = selectedEntries()[0] }) {
     if (entry) void openEntry(entry);
