@@ -100,8 +100,18 @@ export const ROWS_SHOWN = `
   const mark = performance.getEntriesByName("quarn:rows")[0];
   return mark && mark.detail === arguments[0] ? performance.timeOrigin + mark.startTime : null;`;
 
-/** A page function (enterFolder, ...) as a WebDriver script called with the script's arguments. */
-export const asScript = (fn) => `return (${fn.toString()})(...arguments);`;
+/**
+ * A WebDriver script for the real window: types `arguments[0]` into the path
+ * entry and presses Enter; returns the moment (ms since the epoch). Wait for
+ * ROWS_SHOWN to pass it: a frame-driven wait in the page (enterFolder) can
+ * stall where the window gets no frames, and the page then draws on a timer.
+ */
+export const ENTER_FOLDER = `
+  const input = document.getElementById("pathInput");
+  input.value = arguments[0];
+  const at = performance.timeOrigin + performance.now();
+  input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+  return at;`;
 
 /** Fills `home` as a small home folder: a few files and folders, a project among them. */
 export async function fillSmallHome(home) {

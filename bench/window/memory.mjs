@@ -4,13 +4,13 @@
 //     start measured once its memory settled (the median of RUNS starts);
 //   - in the bench build under WebKitWebDriver, which can navigate: after
 //     a first round of navigations among folders of 10 to 10000 entries
-//     (each once), after NAVIGATIONS (500) navigations more among them, and after opening the folder
-//     of about 100000 entries.
+//     (each once), after NAVIGATIONS (500) navigations more among them, and
+//     after opening the folder of about 100000 entries.
 // Usage: see run.sh.
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 
-import { enterFolder, fillSmallHome, machineNote, median, printMemory, ROWS_SHOWN, settledMemory, totalPss, verdict, asScript } from "../lib.mjs";
+import { ENTER_FOLDER, fillSmallHome, machineNote, median, printMemory, ROWS_SHOWN, settledMemory, totalPss, verdict } from "../lib.mjs";
 import { makeHome, program, startDisplay, startDriver, startGroup, waitFor } from "../../tests/app/harness.mjs";
 
 const [release, wide] = process.argv.slice(2);
@@ -56,7 +56,10 @@ async function navigations(display) {
     const session = await driver.launch(program("quarn"));
     await waitFor("the home folder's rows", () => session.execute(ROWS_SHOWN, profile.home));
     const pid = await session.programPid();
-    const go = (folder) => session.execute(asScript(enterFolder), folder);
+    const go = async (folder) => {
+      const asked = await session.execute(ENTER_FOLDER, folder);
+      await waitFor(`the rows of ${folder}`, async () => (await session.execute(ROWS_SHOWN, folder)) >= asked, { interval: 20 });
+    };
     const afterStart = await settledMemory(pid);
     // The first round visits each folder once and ends where the last
     // round ends, so both figures hold the same folder: what grows between
