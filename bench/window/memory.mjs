@@ -7,7 +7,7 @@
 //     (each once), after NAVIGATIONS (500) navigations more among them, and
 //     after opening the folder of about 100000 entries.
 // Usage: see run.sh.
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 
 import { ENTER_FOLDER, fillSmallHome, machineNote, median, printMemory, ROWS_SHOWN, settledMemory, totalPss, verdict } from "../lib.mjs";
@@ -52,13 +52,16 @@ async function navigations(display) {
   await fillSmallHome(profile.home);
   const targets = await folders(profile.home);
   const driver = await startDriver(profile.env);
+  let pid;
+  let done = 0;
   try {
     const session = await driver.launch(program("quarn"));
     await waitFor("the home folder's rows", () => session.execute(ROWS_SHOWN, profile.home));
-    const pid = await session.programPid();
+    pid = await session.programPid();
     const go = async (folder) => {
       const asked = await session.execute(ENTER_FOLDER, folder);
       await waitFor(`the rows of ${folder}`, async () => (await session.execute(ROWS_SHOWN, folder)) >= asked, { interval: 20 });
+      done++;
     };
     const afterStart = await settledMemory(pid);
     // The first round visits each folder once and ends where the last
@@ -75,6 +78,12 @@ async function navigations(display) {
     await go(wide);
     const afterWide = await settledMemory(pid);
     return { afterStart, afterFirst, afterMany, afterWide, seconds, count };
+  } catch (error) {
+    // A program that died is a finding of its own, not the bench's failure.
+    if (!pid) throw error;
+    const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => "");
+    if (stat !== "" && stat[stat.lastIndexOf(")") + 2] !== "Z") throw error;
+    return { ended: `the program ended after ${done} navigations` };
   } finally {
     await driver.stop();
     await profile.remove();
@@ -94,6 +103,11 @@ try {
   printMemory(start);
   console.log(`  after start: ${mb(start).toFixed(1)} MB (${verdict(mb(start), 225, "MB")})`);
   console.log(`\nThe bench build (${program("quarn")}) under WebKitWebDriver:`);
+  if (nav.ended) {
+    console.log(`  ${nav.ended}  MISSED`);
+    console.log(`  ${await machineNote()}`);
+    process.exit(1);
+  }
   console.log(`  after start: ${mb(nav.afterStart).toFixed(1)} MB`);
   console.log(`  after the first round of navigations (each folder once): ${mb(nav.afterFirst).toFixed(1)} MB`);
   const growth = (mb(nav.afterMany) / mb(nav.afterFirst) - 1) * 100;

@@ -92,7 +92,7 @@ export type Listed = "listed" | "failed" | "overtaken";
  * previous one goes, so marks never pile up): the benches read it to time a
  * folder from the request, or the program's start, to its rows on screen.
  */
-export const ROWS_MARK = "quarn:rows";
+const ROWS_MARK = "quarn:rows";
 function markRowsShown(path: string): void {
   performance.clearMarks(ROWS_MARK);
   performance.mark(ROWS_MARK, { detail: path });
