@@ -51,6 +51,17 @@ median_ms() {
 # median N...: the middle of the numbers given (the upper one of an even count).
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# need_bench_build: the test build without sanitizers (automation, quarn-probe)
+# the benches of the real window drive; exports QUARN_BUILD_DIR for them.
+need_bench_build() {
+  export QUARN_BUILD_DIR=${QUARN_BUILD_DIR:-$ROOT/build-bench}
+  if [ ! -x "$QUARN_BUILD_DIR/quarn-probe" ]; then
+    echo "Build the bench build first: cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo" \
+      "-DQUARN_TEST_BUILD=ON -DQUARN_SANITIZE=OFF && cmake --build build-bench --target quarn quarn-probe" >&2
+    exit 1
+  fi
+}
+
 # goal QUIET BUSY: the ratio a bench aims at, by whether a core is kept busy.
 goal() { if [ -n "$BUSY_PID" ]; then echo "$2"; else echo "$1"; fi; }
 
@@ -59,11 +70,13 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 # With BUSY=1 a spinning `yes` keeps one core busy beside the run, as a
 # user's other work would; it is ended by its process id when the bench
 # exits. Call load_note after it: the line says how loaded the machine was.
+# The benches written for Node read QUARN_BUSY_PID for the same line.
 BUSY_PID=
 start_busy_core() {
   [ "${BUSY:-0}" = 1 ] || return 0
   yes >/dev/null &
   BUSY_PID=$!
+  export QUARN_BUSY_PID=$BUSY_PID
   trap stop_busy_core EXIT
 }
 stop_busy_core() {

@@ -1,7 +1,10 @@
 // Benchmark of the command bridge in the real WebKitGTK program: quarn-probe
-// (test build) under Xvfb, driven by WebKitWebDriver. Run by hand:
+// (test build) under Xvfb, driven by WebKitWebDriver.
 //
-//   node bench/bridge/run.mjs            (QUARN_BUILD_DIR defaults to build-test/; RUNS to 5)
+//   bench/bridge/run.sh        BUSY=1 bench/bridge/run.sh        RUNS=5 (default)
+//
+// run.sh measures the bench build (build-bench/: the test build without
+// sanitizers); QUARN_BUILD_DIR names another.
 //
 // quarn-probe exists only where automation is built in, the test build. Its
 // AddressSanitizer replaces malloc for all of WebKit's UI process as well and
@@ -21,8 +24,8 @@
 //     a gap may only mean the process was not scheduled, so the most CPU
 //     time the main thread spent between two beats is reported too: that is
 //     the loop's own work.
-// Goals: 1000 small calls <= 0.5 s; the big reply <= 0.8 s with <= 50 ms of
-// main-loop blocking.
+// Goals: 1000 small calls <= 0.25 s; the big reply's whole call <= 0.5 s
+// with <= 50 ms of main-loop blocking.
 //
 // Everything runs twice: with WebKit's default painting, which under Xvfb
 // (no GPU) is GPU painting emulated by Mesa's software renderer and takes a
@@ -31,6 +34,7 @@
 // leaves for the bridge.
 import { readFile } from "node:fs/promises";
 
+import { machineNote, verdict } from "../lib.mjs";
 import { startQuarn } from "../../tests/app/harness.mjs";
 
 const RUNS = Number(process.env.RUNS ?? 5);
@@ -77,7 +81,7 @@ function report(rows, what, samples, key, goal) {
     measure: what,
     "median ms": Math.round(m * 10) / 10,
     "runs ms": values.map((v) => Math.round(v)).join(" "),
-    goal: goal === undefined ? "" : `<= ${goal}${m <= goal ? "" : "  MISSED"}`,
+    goal: goal === undefined ? "" : verdict(m, goal),
   });
 }
 
@@ -101,15 +105,14 @@ async function measure(title, env) {
     const rows = [];
     report(rows, "main loop blocked while idle (1 s)", idle, "blocked");
     report(rows, "  its CPU time between two beats", idle, "busy");
-    report(rows, "1000 worker calls, sequential", worker, "ms", 500);
+    report(rows, "1000 worker calls, sequential", worker, "ms", 250);
     report(rows, "  main loop blocked meanwhile", worker, "blocked");
-    report(rows, "1000 refusals on the main thread, sequential", refusal, "ms", 500);
-    report(rows, "16 MB reply: command end -> parsed in the page", big, "delivery", 800);
-    report(rows, "16 MB reply: whole call", big, "whole");
+    report(rows, "1000 refusals on the main thread, sequential", refusal, "ms", 250);
+    report(rows, "16 MB reply: command end -> parsed in the page", big, "delivery");
+    report(rows, "16 MB reply: whole call", big, "whole", 500);
     report(rows, "16 MB reply: main loop blocked meanwhile", big, "blocked", 50);
     report(rows, "  its CPU time between two beats", big, "busy");
-    const load = (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
-    console.log(`\n${title}: quarn-probe under Xvfb, ${RUNS} runs each; load average ${load}`);
+    console.log(`\n${title}: quarn-probe under Xvfb, ${RUNS} runs each; ${await machineNote()}`);
     console.table(rows);
   } finally {
     await quarn.stop();

@@ -1,16 +1,21 @@
 // The file list's speed on a folder of about 100000 entries, in Chromium
 // against the dev host and the real core:
 //   - a filter keystroke (filter, sort by name with folders first, group,
-//     and drawing the rows and the status at the next frame),
-//   - navigation to rows on screen (listing, JSON, render, paint),
+//     and the next frame's render pass), goal <= 50 ms;
+//   - the render pass alone: the frame that draws what the keystroke made
+//     stale (the page's drawing of the stale parts, then the browser's
+//     style, layout and paint), goal <= 40 ms;
+//   - navigation to rows on screen (listing, JSON, render, paint), goal <=
+//     1.5x list_dir from the shell (SHELL_MS, measured by run.sh);
 //   - the list_dir command alone through the same bridge.
-// Usage: node bench/page/render.mjs FOLDER [RUNS]   (see run.sh)
+// Usage: node bench/page/render.mjs FOLDER RUNS SHELL_MS   (see run.sh)
 import path from "node:path";
 import { askForPlainReplies, launchChromium, startDevhost, started } from "../../tests/e2e/harness.mjs";
-import { enterFolder, median } from "../lib.mjs";
+import { enterFolder, machineNote, median, verdict } from "../lib.mjs";
 
 const folder = path.resolve(process.argv[2] ?? "");
 const runs = Number(process.argv[3] ?? 7);
+const shellMs = Number(process.argv[4]);
 const program = process.env.QUARN_DEVHOST ?? "quarn-devhost";
 
 
@@ -53,9 +58,12 @@ try {
   }));
 
   // A filter keystroke: the input event rebuilds the display rows at once,
-  // and the next animation frame draws what they changed. Both halves are
-  // timed; the wait for the frame between them is not.
-  const render = [];
+  // and the next frame's render pass draws what they changed. Both halves
+  // are timed; the wait for the frame between them is not. The pass ends
+  // once the browser has laid out and painted: a message posted from the
+  // frame's last callback runs after that.
+  const keystroke = [];
+  const pass = [];
   for (let i = 0; i <= runs; i++) {
     const ms = await page.evaluate(
       () =>
@@ -69,19 +77,32 @@ try {
             const t0 = performance.now();
             box.dispatchEvent(new Event("input"));
             const rebuild = performance.now() - t0;
-            requestAnimationFrame(() => done(rebuild + performance.now() - frameStart));
+            requestAnimationFrame(() => {
+              const channel = new MessageChannel();
+              channel.port1.onmessage = () => {
+                const drawn = performance.now() - frameStart;
+                done({ keystroke: rebuild + drawn, pass: drawn });
+              };
+              channel.port2.postMessage(null);
+            });
           });
         }),
     );
-    if (i > 0) render.push(ms);
+    if (i > 0) {
+      keystroke.push(ms.keystroke);
+      pass.push(ms.pass);
+    }
   }
 
   const f = (x) => x.toFixed(0);
   console.log(`folder: ${folder} (${facts.items}, ${facts.rows} row elements, sort ${facts.sorts}, folders first ${facts.foldersFirst})`);
   console.log(`dev host: ${program}; median of ${runs} runs`);
-  console.log(`  filter keystroke:          ${f(median(render))} ms (goal <= 100 ms)   runs: ${render.map(f).join(" ")}`);
+  const ratio = median(navigation) / shellMs;
+  console.log(`  filter keystroke:          ${f(median(keystroke))} ms (${verdict(median(keystroke), 50)})   runs: ${keystroke.map(f).join(" ")}`);
+  console.log(`  its render pass:           ${f(median(pass))} ms (${verdict(median(pass), 40)})   runs: ${pass.map(f).join(" ")}`);
   console.log(`  list_dir through bridge:   ${f(median(alone))} ms   runs: ${alone.map(f).join(" ")}`);
-  console.log(`  navigation to rows shown:  ${f(median(navigation))} ms (${(median(navigation) / median(alone)).toFixed(2)}x list_dir; goal <= 2x)   runs: ${navigation.map(f).join(" ")}`);
+  console.log(`  navigation to rows shown:  ${f(median(navigation))} ms, ${ratio.toFixed(2)}x list_dir from the shell (${verdict(ratio, 1.5, "x")})   runs: ${navigation.map(f).join(" ")}`);
+  console.log(`  ${await machineNote()}`);
 } finally {
   await browser.close();
   await host.stop();

@@ -117,30 +117,69 @@ export function compareBy(opts: Pick<RowOptions, "foldersFirst" | "sorts" | "inf
 
 const PACK = 2 ** 21;
 
-/**
- * A sort by name alone, as numbers: folder flag, rank and listing index
- * packed into one float each, sorted natively without a comparison callback.
- */
-function sortByNameAlone(entries: Entry[], items: Item[], dir: 1 | -1, foldersFirst: boolean): Entry[] {
+// The whole entry list in name order, by direction and by folders first or
+// not: a filter keystroke keeps the entries it matches in this order instead
+// of sorting what it kept again. Worked out once per entry list and names'
+// ranks, as numbers: folder flag, rank and listing index packed into one
+// float each, sorted natively without a comparison callback.
+const byNameOrders = new WeakMap<Entry[], { ranks: Uint32Array; orders: Map<string, Uint32Array> }>();
+
+function inNameOrder(entries: Entry[], ranks: Uint32Array, dir: 1 | -1, foldersFirst: boolean): Uint32Array {
+  let known = byNameOrders.get(entries);
+  if (!known || known.ranks !== ranks) byNameOrders.set(entries, (known = { ranks, orders: new Map() }));
+  const key = `${dir} ${foldersFirst}`;
+  let order = known.orders.get(key);
+  if (order) return order;
   const top = entries.length;
-  const packed = new Float64Array(items.length);
-  for (let i = 0; i < items.length; i++) {
-    const it = items[i];
-    const group = foldersFirst && !it.isDir ? 1 : 0;
-    const rank = dir === 1 ? it.name : top - it.name;
-    packed[i] = (group * PACK + rank) * PACK + it.index;
+  const packed = new Float64Array(top);
+  for (let i = 0; i < top; i++) {
+    const group = foldersFirst && !entries[i].is_dir ? 1 : 0;
+    const rank = dir === 1 ? ranks[i] : top - ranks[i];
+    packed[i] = (group * PACK + rank) * PACK + i;
   }
   packed.sort();
-  return Array.from(packed, (v) => entries[v % PACK]);
+  order = Uint32Array.from(packed, (v) => v % PACK);
+  known.orders.set(key, order);
+  return order;
 }
 
 /** Filter, sort and group the entry list into display rows. */
 export function buildRows(entries: Entry[], opts: RowOptions): DisplayRow[] {
   const text = filterText(opts.filter);
+  const ranks = rankNames(entries, opts.order);
+  const sorted =
+    opts.sorts.length === 1 && opts.sorts[0].key === "name" && entries.length < PACK
+      ? keptInOrder(entries, inNameOrder(entries, ranks, opts.sorts[0].dir, opts.foldersFirst), text, opts.showHidden)
+      : sortedBy(entries, ranks, text, opts);
+  if (!opts.groupDate) return sorted.map((entry) => ({ entry }));
+
+  const nowSec = opts.nowMs / 1000;
+  const midnight = localMidnightSec(opts.nowMs);
+  const buckets = new Map<Group, Entry[]>(GROUPS.map((g) => [g, []]));
+  for (const entry of sorted) buckets.get(groupOf(entry.modified, nowSec, midnight))!.push(entry);
+  const rows: DisplayRow[] = [];
+  for (const [group, members] of buckets) {
+    if (members.length === 0) continue;
+    rows.push({ group });
+    for (const entry of members) rows.push({ entry });
+  }
+  return rows;
+}
+
+function keptInOrder(entries: Entry[], order: Uint32Array, text: string, showHidden: boolean): Entry[] {
+  const kept: Entry[] = [];
+  for (let i = 0; i < order.length; i++) {
+    const entry = entries[order[i]];
+    if (keepEntry(entry, text, showHidden)) kept.push(entry);
+  }
+  return kept;
+}
+
+/** The kept entries sorted by the list of sort keys. */
+function sortedBy(entries: Entry[], ranks: Uint32Array, text: string, opts: RowOptions): Entry[] {
   const usesType = opts.sorts.some((s) => s.key === "type");
   const items: Item[] = [];
   const types = new Map<string, number>();
-  const ranks = rankNames(entries, opts.order);
   for (let i = 0; i < entries.length; i++) {
     const entry = entries[i];
     if (!keepEntry(entry, text, opts.showHidden)) continue;
@@ -162,24 +201,6 @@ export function buildRows(entries: Entry[], opts: RowOptions): DisplayRow[] {
     }
     for (const item of items) item.type = rank.get(item.type)!;
   }
-  let sorted: Entry[];
-  if (opts.sorts.length === 1 && opts.sorts[0].key === "name" && entries.length < PACK) {
-    sorted = sortByNameAlone(entries, items, opts.sorts[0].dir, opts.foldersFirst);
-  } else {
-    items.sort(compareBy(opts));
-    sorted = items.map((it) => it.entry);
-  }
-  if (!opts.groupDate) return sorted.map((entry) => ({ entry }));
-
-  const nowSec = opts.nowMs / 1000;
-  const midnight = localMidnightSec(opts.nowMs);
-  const buckets = new Map<Group, Entry[]>(GROUPS.map((g) => [g, []]));
-  for (const entry of sorted) buckets.get(groupOf(entry.modified, nowSec, midnight))!.push(entry);
-  const rows: DisplayRow[] = [];
-  for (const [group, members] of buckets) {
-    if (members.length === 0) continue;
-    rows.push({ group });
-    for (const entry of members) rows.push({ entry });
-  }
-  return rows;
+  items.sort(compareBy(opts));
+  return items.map((it) => it.entry);
 }

@@ -16,10 +16,10 @@ import { platform } from "./bridge";
 import * as commands from "./commands";
 import { folderActions } from "./folder";
 import { scheduleAutoFetch, syncActions } from "./gitsync";
-import { followHost } from "./hostevents";
-import { navigationActions, reload } from "./nav";
+import { followHost, listenToHost, openCalls, takeStartRequest } from "./hostevents";
+import { goTo, navigationActions, reload } from "./nav";
 import { localPaths } from "./paths";
-import { perform, provide } from "./perform";
+import { perform, performCall, provide } from "./perform";
 import { flush, invalidate } from "./redraw";
 import { readSettings } from "./settings";
 import { state, storage } from "./state";
@@ -94,6 +94,7 @@ async function start(): Promise<void> {
   provide(updateActions);
   provide(syncActions);
   for (const view of VIEWS) registerView(view);
+  listenToHost();
 
   const [places, openers, hosts] = await Promise.all([
     commands.places(),
@@ -110,7 +111,16 @@ async function start(): Promise<void> {
   // The view bar and the header need no listing: they show with the chrome,
   // which the reload draws before its listing arrives.
   invalidate("viewbar", "header");
-  await reload();
+  // A window opened on folders lists the first of them, not its last
+  // location first; the others open in tabs of their own.
+  const request = takeStartRequest();
+  const [first, ...more] = request ? openCalls(request) : [];
+  if (first?.input?.to) {
+    await goTo(first.input.to, first.input.paths);
+    more.forEach(performCall);
+  } else {
+    await reload();
+  }
   // The first listing is on screen before the page says it has started.
   flush();
   el("list").focus();

@@ -87,6 +87,17 @@ export function home(): Promise<void> {
  */
 export type Listed = "listed" | "failed" | "overtaken";
 
+/**
+ * When a listing last reached the screen, as one performance mark (the
+ * previous one goes, so marks never pile up): the benches read it to time a
+ * folder from the request, or the program's start, to its rows on screen.
+ */
+const ROWS_MARK = "quarn:rows";
+function markRowsShown(path: string): void {
+  performance.clearMarks(ROWS_MARK);
+  performance.mark(ROWS_MARK, { detail: path });
+}
+
 export async function reload(select?: string): Promise<Listed> {
   const gen = ++state.reloadGen;
   state.loading = true;
@@ -134,7 +145,9 @@ export async function reload(select?: string): Promise<Listed> {
   // The letters wait for the rows' frame: a git run beside the drawing
   // would hold the rows back on a busy machine.
   afterDraw(() => {
-    if (gen === state.reloadGen) void loadGitStates(gen);
+    if (gen !== state.reloadGen) return;
+    markRowsShown(loc.kind === "workspace" ? loc.name : loc.path);
+    void loadGitStates(gen);
   });
 
   if (paths.length === 0) return "listed";
@@ -254,6 +267,13 @@ function preselect(paths: readonly string[] | undefined): void {
   if (paths && paths.length > 0) tab().sel = new Set(paths);
 }
 
+/** Shows `to` in the active tab with `paths` selected once it is listed. */
+export function goTo(to: Location, paths?: readonly string[]): Promise<void> {
+  const shown = navigate(to);
+  preselect(paths);
+  return shown;
+}
+
 /** The runs of the actions that move around or open things. */
 export const navigationActions: Partial<Record<ActionId, Run>> = {
   newTab: () => void openTab(tab().loc),
@@ -266,10 +286,7 @@ export const navigationActions: Partial<Record<ActionId, Run>> = {
   up: () => void up(),
   goHome: () => void home(),
   goTo({ to, paths }) {
-    if (!to) return;
-    const shown = navigate(to);
-    preselect(paths);
-    void shown;
+    if (to) void goTo(to, paths);
   },
   open({ entry = selectedEntries()[0] }) {
     if (entry) void openEntry(entry);

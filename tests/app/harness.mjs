@@ -71,8 +71,8 @@ export async function waitFor(what, probe, { timeout = START_MS, interval = 100 
   }
 }
 
-/** Starts `command` as the leader of a new process group. */
-function startGroup(command, args, options) {
+/** Starts `command` as the leader of a new process group; `stopGroup()` ends the group. */
+export function startGroup(command, args, options) {
   const child = spawn(command, args, { ...options, detached: true });
   groups.add(child.pid);
   child.exited = once(child, "exit").then(([code, signal]) => ({ code, signal }));
@@ -281,11 +281,11 @@ export async function startDriver(env) {
       return {
         url,
         pid: driver.pid,
-        /** Launches `binary` under automation; resolves once its page is there. */
-        async launch(binary) {
+        /** Launches `binary` (with `args`) under automation; resolves once its page is there. */
+        async launch(binary, args = []) {
           const value = await request(`${url}/session`, "POST", {
             capabilities: {
-              alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+              alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
             },
           });
           const session = new Session(url, value.sessionId, driver.pid);

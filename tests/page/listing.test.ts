@@ -140,3 +140,43 @@ describe("the name order of one entry list, reused across passes", () => {
     expect(names(aa, { order: nameOrder("da") })).toEqual(["z", "aa"]);
   });
 });
+
+describe("the name order kept for one entry list", () => {
+  // One list through a run of keystrokes and settings, as the filter box and
+  // the header change them: each pass must match a fresh sort of its own.
+  const list = [
+    entry("file10.txt"),
+    dir("src"),
+    entry("Readme"),
+    entry("file2.txt"),
+    dir("Build"),
+    entry("readme"),
+    entry(".hidden", { hidden: true }),
+    dir("file1"),
+    entry("élan.md"),
+  ];
+  const reference = (dirn: 1 | -1, foldersFirst: boolean, filter: string, showHidden: boolean) =>
+    list
+      .map((e, i) => ({ e, i }))
+      .filter(({ e }) => (showHidden || !e.hidden) && (filter === "" || matches(e.name.toLowerCase(), filter)))
+      .sort(
+        (a, b) =>
+          (foldersFirst && a.e.is_dir !== b.e.is_dir ? (a.e.is_dir ? -1 : 1) : 0) ||
+          dirn * order.compare(a.e.name, b.e.name) ||
+          a.i - b.i,
+      )
+      .map(({ e }) => e.name);
+  const passes: [1 | -1, boolean, string, boolean][] = [
+    [1, true, "", false],
+    [1, true, "fi", false],
+    [-1, true, "fi", false],
+    [-1, false, "", true],
+    [1, false, "e", true],
+    [1, true, "e", true],
+    [-1, true, "", false],
+  ];
+  it.each(passes)("direction %i, folders first %s, filter %j, hidden shown %s", (dirn, foldersFirst, filter, showHidden) => {
+    const got = names(list, { sorts: [{ key: "name", dir: dirn }], foldersFirst, filter, showHidden });
+    expect(got).toEqual(reference(dirn, foldersFirst, filter, showHidden));
+  });
+});

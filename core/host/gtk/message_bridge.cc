@@ -21,25 +21,29 @@ constexpr std::string_view kTransport = R"JS((() => {
         () => Promise.reject(unreachable));
   })())JS";
 
-// The answers' strings are made in a context of our own: the one a message
-// arrives in belongs to WebKit, which may tear it down before a worker
-// command answers.
-JSCContext* answer_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
-
-// One message's way back to the page, held until its command answers.
+// One message's way back to the page, held until its command answers. The
+// answer's string is made in the context the message arrived in: WebKit
+// reads it there, and a value of another context (another JavaScript VM)
+// left strings behind that corrupted WebKit's heap when it dropped its own
+// context after a while, ending the program after some hundred navigations.
+// The reference held here keeps that context until the answer is made.
 struct PendingMessage {
   WebKitScriptMessageReply* reply;
+  JSCContext* context;
   std::uint64_t page;
 
-  PendingMessage(WebKitScriptMessageReply* r, std::uint64_t p) : reply(webkit_script_message_reply_ref(r)), page(p) {}
+  PendingMessage(WebKitScriptMessageReply* r, JSCValue* message, std::uint64_t p)
+      : reply(webkit_script_message_reply_ref(r)),
+        context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
+        page(p) {}
   PendingMessage(const PendingMessage&) = delete;
-  ~PendingMessage() { webkit_script_message_reply_unref(reply); }
+  ~PendingMessage() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
 
   void answer(const std::string& text) {
-    JSCValue* value = jsc_value_new_string(answer_context(), text.c_str());
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
@@ -68,7 +72,7 @@ void answer(Bridge& bridge, PendingMessage& pending, Reply reply) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& bridge = *static_cast<Bridge*>(data);
-  auto pending = std::make_shared<PendingMessage>(reply, bridge.page);
+  auto pending = std::make_shared<PendingMessage>(reply, value, bridge.page);
   if (!jsc_value_is_string(value)) {
     pending->answer(envelope(Reply::error("The page sent a malformed command request.")));
     return TRUE;
