@@ -207,6 +207,8 @@ describe("the page clipboard", () => {
     await page.keyboard.press("Control+c");
     await page.locator("#list").click({ position: { x: 300, y: 400 } });
     await page.locator("#list").click({ position: { x: 300, y: 400 }, button: "right" });
+    // The menu asks the desktop's clipboard first: it shows once that answers.
+    await page.waitForSelector("#menu:not(.hidden)");
     const labels = await page.$$eval("#menu > *", (nodes) => nodes.map((n) => (n.tagName === "HR" ? "---" : n.textContent)));
     assert.ok(labels.includes("Paste 1 item(s)Ctrl+V"), labels.join(" | "));
     assert.deepEqual(labels.slice(-3), ["Pin this folder", "Copy folder path", "RefreshF5"]);

@@ -146,6 +146,9 @@ function wireMenu(): void {
     const button = (e.target as Element).closest<HTMLElement>("[data-mi]");
     if (button) choose(button);
   });
+  // Before the menu's own keys, which keep every key from later listeners.
+  let fromKeys = false;
+  window.addEventListener("keydown", (e) => (fromKeys = e.key === "ContextMenu" || (e.key === "F10" && e.shiftKey)), true);
   window.addEventListener("keydown", onKey, true);
   // Any button pressed outside the menu closes it (capture: before the
   // press reaches whatever lies under the pointer).
@@ -158,10 +161,18 @@ function wireMenu(): void {
   );
   window.addEventListener("blur", hideMenu);
   // The list and the projects view share the area; their mouse handlers
-  // have already selected by the time the menu is asked for.
+  // have already selected by the time the menu is asked for. Only a menu
+  // asked for with the pointer opens here: the menu key and Shift+F10 have
+  // their own action, and the web view follows them with a "contextmenu" of
+  // its own at the focused element (with no button in Chromium, as the
+  // right one in WebKit), which would open a second menu elsewhere, over the
+  // first or under it depending on which answers last (`fromKeys`, above).
+  window.addEventListener("mousedown", () => (fromKeys = false), true);
   el("listWrap").addEventListener("contextmenu", (e) => {
     e.preventDefault();
-    void showContextMenu(e.clientX, e.clientY);
+    const pointer = e.button === 2 && !fromKeys;
+    fromKeys = false;
+    if (pointer) void showContextMenu(e.clientX, e.clientY);
   });
   document.addEventListener("contextmenu", (e) => {
     if (e.target instanceof Element && textTarget(e.target)) return;
