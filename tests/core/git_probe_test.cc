@@ -455,153 +455,157 @@ TEST_P(GitProbeHostile, RunsNoProgramTheRepositoryNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GitProbeHostile,
-                         ::testing::Values(
-                             HostileCase{"fsmonitor hook",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           git(dir, {"config", "core.fsmonitor", run + "; false"});
-                                           write_file(dir + "/untracked", "x");
-                                         }},
-                             HostileCase{"fsmonitor of a repository owned by another user",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           git(dir, {"config", "core.fsmonitor", run + "; false"});
-                                           if (running_as_root()) {
-                                             std::string chown = "chown -R 65534:65534 '" + dir + "'";
-                                             ASSERT_EQ(std::system(chown.c_str()), 0);
-                                           }
-                                         }},
-                             HostileCase{
-                                 "fsmonitor in a file that includeIf pulls in",
-                                 [](const std::string& dir, const std::string& run) {
-                                   repo(dir);
-                                   write_file(dir + "/../more.cfg", "[core]\n\tfsmonitor = \"" + run + "; false\"\n");
-                                   git(dir, {"config", "includeIf.gitdir:" + dir + "/.git.path", dir + "/../more.cfg"});
-                                 }},
-                             HostileCase{"clean filter named by .gitattributes",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.gitattributes", "* filter=evil\n");
-                                           commit(dir, "b.txt", kFirst + 1);
-                                           git(dir, {"config", "filter.evil.clean", run + "; cat"});
-                                           touch_back(dir + "/b.txt", true);
-                                         }},
-                             HostileCase{"process filter named by info/attributes",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
-                                           git(dir, {"config", "filter.evil.process", run + "; cat"});
-                                           touch_back(dir + "/a.txt", true);
-                                         }},
-                             HostileCase{"clean filter in a config section written by hand in capitals",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
-                                           std::ofstream(dir + "/.git/config", std::ios::app)
-                                               << "[FilTeR \"evil\"]\n\tclean = \"" << run << "; cat\"\n";
-                                           touch_back(dir + "/a.txt", true);
-                                         }},
-                             HostileCase{"clean filter in the per-worktree config",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
-                                           git(dir, {"config", "extensions.worktreeConfig", "true"});
-                                           git(dir, {"config", "--worktree", "filter.evil.clean", run + "; cat"});
-                                           touch_back(dir + "/a.txt", true);
-                                         }},
-                             HostileCase{"clean filter in a config reached through a link",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.git/info/attributes", "* filter=evil\n");
-                                           git(dir, {"config", "filter.evil.clean", run + "; cat"});
-                                           std::filesystem::rename(dir + "/.git/config", dir + "/../linked.cfg");
-                                           std::filesystem::create_symlink(dir + "/../linked.cfg", dir + "/.git/config");
-                                           touch_back(dir + "/a.txt", true);
-                                         }},
-                             HostileCase{"filter with dots and = in its name, defined in an included file",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.gitattributes", "* filter=x=y.z\n");
-                                           commit(dir, "b.txt", kFirst + 1);
-                                           write_file(dir + "/../more.cfg",
-                                                      "[filter \"x=y.z\"]\n\tclean = \"" + run + "; cat\"\n");
-                                           git(dir, {"config", "include.path", dir + "/../more.cfg"});
-                                           touch_back(dir + "/b.txt", true);
-                                         }},
-                             HostileCase{
-                                 "clean filter in a submodule's own config",
-                                 [](const std::string& dir, const std::string& run) {
-                                   std::string sub = repo(dir + "/../sub");
-                                   write_file(sub + "/.gitattributes", "* filter=evil\n");
-                                   git(sub, {"add", ".gitattributes"});
-                                   commit(sub, "b.txt", kFirst + 1);
-                                   repo(dir);
-                                   git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q", "add", sub, "s"});
-                                   git(dir, {"commit", "-q", "-m", "sub"});
-                                   git(dir + "/s", {"config", "filter.evil.clean", run + "; cat"});
-                                   touch_back(dir + "/s/b.txt", true);
-                                 }},
-                             HostileCase{"post-index-change hook",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           script(dir + "/.git/hooks/post-index-change", run);
-                                           touch_back(dir + "/a.txt", false);
-                                         }},
-                             HostileCase{"hooksPath to a folder of the repository",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           script(dir + "/hooks/post-index-change", run);
-                                           git(dir, {"config", "core.hooksPath", dir + "/hooks"});
-                                           touch_back(dir + "/a.txt", false);
-                                         }},
-                             HostileCase{"gpg.program checking a signed HEAD",
-                                         [](const std::string& dir, const std::string& run) {
-                                           signed_repo(dir);
-                                           git(dir, {"config", "log.showSignature", "true"});
-                                           git(dir, {"config", "gpg.program", script(dir + "/../gpg", run)});
-                                         }},
-                             HostileCase{
-                                 "gpg.ssh.program checking a signed HEAD",
-                                 [](const std::string& dir, const std::string& run) {
-                                   signed_repo(dir, "SSH");
-                                   git(dir, {"config", "log.showSignature", "true"});
-                                   git(dir, {"config", "gpg.format", "ssh"});
-                                   write_file(dir + "/../allowed_signers", "");
-                                   git(dir, {"config", "gpg.ssh.allowedSignersFile", dir + "/../allowed_signers"});
-                                   git(dir, {"config", "gpg.ssh.program", script(dir + "/../gpg", run)});
-                                 }},
-                             HostileCase{
-                                 "lazy fetch through an ext:: command",
-                                 [](const std::string& dir, const std::string& run) {
-                                   partial_clone_without_head(dir);
-                                   git(dir, {"config", "protocol.ext.allow", "always"});
-                                   git(dir, {"config", "remote.origin.url", "ext::" + script(dir + "/../remote", run)});
-                                 }},
-                             HostileCase{"lazy fetch through core.sshCommand",
-                                         [](const std::string& dir, const std::string& run) {
-                                           partial_clone_without_head(dir);
-                                           git(dir, {"config", "remote.origin.url", "ssh://quarn.invalid/r.git"});
-                                           git(dir, {"config", "core.sshCommand", run + "; false"});
-                                         }},
-                             HostileCase{"lazy fetch through a local remote's uploadpack",
-                                         [](const std::string& dir, const std::string& run) {
-                                           std::string origin = repo(dir + "/../origin");
-                                           partial_clone_without_head(dir);
-                                           git(dir, {"config", "remote.origin.url", origin});
-                                           git(dir, {"config", "remote.origin.uploadpack", run + "; false"});
-                                         }},
-                             HostileCase{"textconv, external diff and pager",
-                                         [](const std::string& dir, const std::string& run) {
-                                           repo(dir);
-                                           write_file(dir + "/.gitattributes", "* diff=evil\n");
-                                           commit(dir, "b.txt", kFirst + 1);
-                                           git(dir, {"mv", "b.txt", "c.txt"});
-                                           git(dir, {"config", "diff.evil.textconv", run + "; cat"});
-                                           git(dir, {"config", "diff.evil.command", run + "; cat"});
-                                           git(dir, {"config", "diff.external", script(dir + "/../diff", run)});
-                                           git(dir, {"config", "core.pager", run + "; cat"});
-                                           touch_back(dir + "/c.txt", true);
-                                         }}),
+                         ::testing::
+                             Values(HostileCase{"fsmonitor hook",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  git(dir, {"config", "core.fsmonitor", run + "; false"});
+                                                  write_file(dir + "/untracked", "x");
+                                                }},
+                                    HostileCase{"fsmonitor of a repository owned by another user",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  git(dir, {"config", "core.fsmonitor", run + "; false"});
+                                                  if (running_as_root()) {
+                                                    std::string chown = "chown -R 65534:65534 '" + dir + "'";
+                                                    ASSERT_EQ(std::system(chown.c_str()), 0);
+                                                  }
+                                                }},
+                                    HostileCase{"fsmonitor in a file that includeIf pulls in",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/../more.cfg",
+                                                             "[core]\n\tfsmonitor = \"" + run + "; false\"\n");
+                                                  git(dir, {"config", "includeIf.gitdir:" + dir + "/.git.path",
+                                                            dir + "/../more.cfg"});
+                                                }},
+                                    HostileCase{"clean filter named by .gitattributes",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/.gitattributes", "* filter=evil\n");
+                                                  commit(dir, "b.txt", kFirst + 1);
+                                                  git(dir, {"config", "filter.evil.clean", run + "; cat"});
+                                                  touch_back(dir + "/b.txt", true);
+                                                }},
+                                    HostileCase{"process filter named by info/attributes",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                                  git(dir, {"config", "filter.evil.process", run + "; cat"});
+                                                  touch_back(dir + "/a.txt", true);
+                                                }},
+                                    HostileCase{"clean filter in a config section written by hand in capitals",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                                  std::ofstream(dir + "/.git/config", std::ios::app)
+                                                      << "[FilTeR \"evil\"]\n\tclean = \"" << run << "; cat\"\n";
+                                                  touch_back(dir + "/a.txt", true);
+                                                }},
+                                    HostileCase{
+                                        "clean filter in the per-worktree config",
+                                        [](const std::string& dir, const std::string& run) {
+                                          repo(dir);
+                                          write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                          git(dir, {"config", "extensions.worktreeConfig", "true"});
+                                          git(dir, {"config", "--worktree", "filter.evil.clean", run + "; cat"});
+                                          touch_back(dir + "/a.txt", true);
+                                        }},
+                                    HostileCase{"clean filter in a config reached through a link",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/.git/info/attributes", "* filter=evil\n");
+                                                  git(dir, {"config", "filter.evil.clean", run + "; cat"});
+                                                  std::filesystem::rename(dir + "/.git/config", dir + "/../linked.cfg");
+                                                  std::filesystem::create_symlink(dir + "/../linked.cfg",
+                                                                                  dir + "/.git/config");
+                                                  touch_back(dir + "/a.txt", true);
+                                                }},
+                                    HostileCase{"filter with dots and = in its name, defined in an included file",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/.gitattributes", "* filter=x=y.z\n");
+                                                  commit(dir, "b.txt", kFirst + 1);
+                                                  write_file(dir + "/../more.cfg",
+                                                             "[filter \"x=y.z\"]\n\tclean = \"" + run + "; cat\"\n");
+                                                  git(dir, {"config", "include.path", dir + "/../more.cfg"});
+                                                  touch_back(dir + "/b.txt", true);
+                                                }},
+                                    HostileCase{"clean filter in a submodule's own config",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  std::string sub = repo(dir + "/../sub");
+                                                  write_file(sub + "/.gitattributes", "* filter=evil\n");
+                                                  git(sub, {"add", ".gitattributes"});
+                                                  commit(sub, "b.txt", kFirst + 1);
+                                                  repo(dir);
+                                                  git(dir, {"-c", "protocol.file.allow=always", "submodule", "-q",
+                                                            "add", sub, "s"});
+                                                  git(dir, {"commit", "-q", "-m", "sub"});
+                                                  git(dir + "/s", {"config", "filter.evil.clean", run + "; cat"});
+                                                  touch_back(dir + "/s/b.txt", true);
+                                                }},
+                                    HostileCase{"post-index-change hook",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  script(dir + "/.git/hooks/post-index-change", run);
+                                                  touch_back(dir + "/a.txt", false);
+                                                }},
+                                    HostileCase{"hooksPath to a folder of the repository",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  script(dir + "/hooks/post-index-change", run);
+                                                  git(dir, {"config", "core.hooksPath", dir + "/hooks"});
+                                                  touch_back(dir + "/a.txt", false);
+                                                }},
+                                    HostileCase{"gpg.program checking a signed HEAD",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  signed_repo(dir);
+                                                  git(dir, {"config", "log.showSignature", "true"});
+                                                  git(dir, {"config", "gpg.program", script(dir + "/../gpg", run)});
+                                                }},
+                                    HostileCase{"gpg.ssh.program checking a signed HEAD",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  signed_repo(dir, "SSH");
+                                                  git(dir, {"config", "log.showSignature", "true"});
+                                                  git(dir, {"config", "gpg.format", "ssh"});
+                                                  write_file(dir + "/../allowed_signers", "");
+                                                  git(dir, {"config", "gpg.ssh.allowedSignersFile",
+                                                            dir + "/../allowed_signers"});
+                                                  git(dir, {"config", "gpg.ssh.program", script(dir + "/../gpg", run)});
+                                                }},
+                                    HostileCase{"lazy fetch through an ext:: command",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  partial_clone_without_head(dir);
+                                                  git(dir, {"config", "protocol.ext.allow", "always"});
+                                                  git(dir, {"config", "remote.origin.url",
+                                                            "ext::" + script(dir + "/../remote", run)});
+                                                }},
+                                    HostileCase{
+                                        "lazy fetch through core.sshCommand",
+                                        [](const std::string& dir, const std::string& run) {
+                                          partial_clone_without_head(dir);
+                                          git(dir, {"config", "remote.origin.url", "ssh://quarn.invalid/r.git"});
+                                          git(dir, {"config", "core.sshCommand", run + "; false"});
+                                        }},
+                                    HostileCase{"lazy fetch through a local remote's uploadpack",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  std::string origin = repo(dir + "/../origin");
+                                                  partial_clone_without_head(dir);
+                                                  git(dir, {"config", "remote.origin.url", origin});
+                                                  git(dir, {"config", "remote.origin.uploadpack", run + "; false"});
+                                                }},
+                                    HostileCase{"textconv, external diff and pager",
+                                                [](const std::string& dir, const std::string& run) {
+                                                  repo(dir);
+                                                  write_file(dir + "/.gitattributes", "* diff=evil\n");
+                                                  commit(dir, "b.txt", kFirst + 1);
+                                                  git(dir, {"mv", "b.txt", "c.txt"});
+                                                  git(dir, {"config", "diff.evil.textconv", run + "; cat"});
+                                                  git(dir, {"config", "diff.evil.command", run + "; cat"});
+                                                  git(dir, {"config", "diff.external", script(dir + "/../diff", run)});
+                                                  git(dir, {"config", "core.pager", run + "; cat"});
+                                                  touch_back(dir + "/c.txt", true);
+                                                }}),
                          [](const auto& info) { return case_name(info.param.label); });
 
 // Counting a submodule's own changes runs git inside it, under the
