@@ -10,22 +10,18 @@
 namespace quarn::update {
 namespace {
 
-struct MpiFree {
-  void operator()(gcry_mpi_t mpi) const { gcry_mpi_release(mpi); }
+// Each libgcrypt handle ends with its own release call.
+template <auto release>
+struct Released {
+  template <class T>
+  void operator()(T* handle) const {
+    release(handle);
+  }
 };
-using Mpi = std::unique_ptr<std::remove_pointer_t<gcry_mpi_t>, MpiFree>;
-struct PointFree {
-  void operator()(gcry_mpi_point_t point) const { gcry_mpi_point_release(point); }
-};
-using Point = std::unique_ptr<std::remove_pointer_t<gcry_mpi_point_t>, PointFree>;
-struct ContextFree {
-  void operator()(gcry_ctx_t context) const { gcry_ctx_release(context); }
-};
-using Context = std::unique_ptr<std::remove_pointer_t<gcry_ctx_t>, ContextFree>;
-struct DigestFree {
-  void operator()(gcry_md_hd_t digest) const { gcry_md_close(digest); }
-};
-using Digest = std::unique_ptr<std::remove_pointer_t<gcry_md_hd_t>, DigestFree>;
+using Mpi = std::unique_ptr<std::remove_pointer_t<gcry_mpi_t>, Released<gcry_mpi_release>>;
+using Point = std::unique_ptr<std::remove_pointer_t<gcry_mpi_point_t>, Released<gcry_mpi_point_release>>;
+using Context = std::unique_ptr<std::remove_pointer_t<gcry_ctx_t>, Released<gcry_ctx_release>>;
+using Digest = std::unique_ptr<std::remove_pointer_t<gcry_md_hd_t>, Released<gcry_md_close>>;
 
 // Ed25519's little-endian number, as an integer.
 Mpi little_endian(const unsigned char* bytes, std::size_t length) {
